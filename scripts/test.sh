@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs every suite: ctest (host, sdk, devnet, native end-to-end), then the UI's unit and browser suites.
+set -euo pipefail
+source "$(dirname "$0")/settings.sh"
+cd "$root"
+build_dir="${BUILD_DIR:-$root/build}"
+
+echo "[test] ctest"
+ctest --test-dir "$build_dir" --output-on-failure -j "${JOBS:-2}"
+
+if [ -f ui/package.json ]; then
+  echo "[test] ui unit"
+  (cd ui && npm run --silent test)
+  if grep -q '"e2e"' ui/package.json; then
+    echo "[test] ui end-to-end"
+    (cd ui && npm run --silent e2e)
+  fi
+fi
+echo "[test] all suites passed"
