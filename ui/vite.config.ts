@@ -1,0 +1,58 @@
+/// <reference types="vitest/config" />
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vite';
+
+const uiDir = dirname(fileURLToPath(import.meta.url));
+const repoDir = resolve(uiDir, '..');
+
+// scripts/settings.sh exports VITE_* from the settings file; a bare `npm run build` reads the same file
+// so that the devnet values apply without the wrapper.
+function applySettingsDefaults(): void {
+  const file = process.env.TAPQUARRY_SETTINGS ?? resolve(repoDir, 'config/devnet.env');
+  if (!existsSync(file)) return;
+  for (const line of readFileSync(file, 'utf8').split('\n')) {
+    const m = /^([A-Z_][A-Z0-9_]*)=(.*)$/.exec(line.trim());
+    if (!m) continue;
+    const key = `VITE_${m[1]}`;
+    if (process.env[key] === undefined) process.env[key] = m[2];
+  }
+}
+
+// Digests of the SDK files this version accepts. Without an SDK build they stay empty, so every
+// load fails its integrity check instead of running unverified code.
+function readSdkDigests(): Record<string, string> {
+  const file = resolve(repoDir, 'sdk/dist/digests.json');
+  if (!existsSync(file)) return {};
+  const parsed: unknown = JSON.parse(readFileSync(file, 'utf8'));
+  const out: Record<string, string> = {};
+  if (parsed && typeof parsed === 'object') {
+    for (const [name, value] of Object.entries(parsed)) {
+      if (typeof value === 'string') out[name] = value.toLowerCase();
+    }
+  }
+  return out;
+}
+
+applySettingsDefaults();
+
+export default defineConfig({
+  plugins: [react()],
+  define: {
+    __QUILL_SDK_DIGESTS__: JSON.stringify(readSdkDigests()),
+  },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    assetsInlineLimit: 0,
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['src/**/*.test.{ts,tsx}'],
+    setupFiles: ['./vitest.setup.ts'],
+    restoreMocks: true,
+  },
+});
