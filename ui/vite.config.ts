@@ -10,14 +10,32 @@ const repoDir = resolve(uiDir, '..');
 
 // scripts/settings.sh exports VITE_* from the settings file; a bare `npm run build` reads the same file
 // so that the devnet values apply without the wrapper.
+// Last resort when no settings file is at hand: the devnet values.
+const DEVNET_DEFAULTS: Record<string, string> = {
+  APP_VERSION: '1.6.32',
+  SERVER_ORIGIN: 'http://127.0.0.1:8787',
+  MAINNET_ENDPOINT: 'http://127.0.0.1:8787',
+  BLOCK_MANAGER_ENDPOINT: 'http://localhost:8787',
+  ARCHIVE_ENDPOINT: 'http://127.0.0.1:8787',
+  WALLET_LINK_SERVICE: 'http://127.0.0.1:8787',
+  WALLET_ANDROID_APK: 'http://127.0.0.1:8787/download/bv-wallet.apk',
+  WALLET_GOOGLE_PLAY: 'https://play.google.com/store/apps/details?id=net.brenvale.wallet',
+  ANALYTICS_KEY: '',
+  ANALYTICS_HOST: '',
+};
+
 function applySettingsDefaults(): void {
   const file = process.env.TAPQUARRY_SETTINGS ?? resolve(repoDir, 'config/devnet.env');
-  if (!existsSync(file)) return;
-  for (const line of readFileSync(file, 'utf8').split('\n')) {
-    const m = /^([A-Z_][A-Z0-9_]*)=(.*)$/.exec(line.trim());
-    if (!m) continue;
-    const key = `VITE_${m[1]}`;
-    if (process.env[key] === undefined) process.env[key] = m[2];
+  const values: Record<string, string> = { ...DEVNET_DEFAULTS };
+  if (existsSync(file)) {
+    for (const line of readFileSync(file, 'utf8').split('\n')) {
+      const m = /^([A-Z_][A-Z0-9_]*)=(.*)$/.exec(line.trim());
+      if (m) values[m[1]] = m[2];
+    }
+  }
+  for (const [name, value] of Object.entries(values)) {
+    const key = `VITE_${name}`;
+    if (process.env[key] === undefined) process.env[key] = value;
   }
 }
 
