@@ -1,1 +1,10 @@
-export {};
+export * from './constants';
+export { getApiBase, getServerOrigin } from './server';
+export type { QuillSdk } from './sdk-loader';
+export { loadQuillSdk } from './sdk-loader';
+export { ResilientWS, forceReconnectAllWs, installResilientWS } from './resilient-ws';
+export type { AuthUser, MiningKeys, SessionRecord, StreakInfo, WalletRecord } from './types';
+export type { IdbService } from './idb-service';
+export { IDB_NAME, IDB_STORE_SESSION, IDB_STORE_WALLET, idbService } from './idb-service';
+export * from './local-keys';
+export { persistOptions } from './persisted-store';
