@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "assets/asset_source.hpp"
+
+namespace tapquarry::assets {
+
+// One key of a packed table. Keys naming identical files share one blob.
+struct PackedEntry {
+    std::string_view key;
+    std::size_t blob_offset;
+    std::size_t compressed_size;
+    std::size_t original_size;
+};
+
+// Read-only table produced by the asset packer: entries sorted bytewise by key, Brotli blobs
+// concatenated in one block. Entries are decompressed on every load; nothing is cached.
+class PackedTable final : public AssetSource {
+public:
+    PackedTable(std::span<const PackedEntry> entries, const unsigned char* blobs, std::size_t blobs_size);
+
+    bool contains(std::string_view key) const override;
+    std::optional<std::string> load(std::string_view key) const override;
+
+    const PackedEntry* find(std::string_view key) const;
+    std::span<const PackedEntry> entries() const { return entries_; }
+
+private:
+    std::span<const PackedEntry> entries_;
+    const unsigned char* blobs_;
+    std::size_t blobs_size_;
+};
+
+}  // namespace tapquarry::assets

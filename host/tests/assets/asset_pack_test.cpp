@@ -1,0 +1,81 @@
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include <brotli/decode.h>
+#include <gtest/gtest.h>
+
+#include "asset_pack.hpp"
+
+namespace {
+namespace fs = std::filesystem;
+using tapquarry::tools::pack_directory;
+
+class TempDir {
+public:
+    TempDir() : path_(fs::temp_directory_path() / ("asset-pack-" + std::to_string(std::random_device{}()))) {
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+    void write(const std::string& relative, const std::string& content) const {
+        fs::create_directories((path_ / relative).parent_path());
+        std::ofstream(path_ / relative, std::ios::binary) << content;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::string decompress(const tapquarry::tools::PackedBlob& blob) {
+    std::string out(blob.original_size, '\0');
+    std::size_t size = out.size();
+    const auto result = BrotliDecoderDecompress(blob.compressed.size(), reinterpret_cast<const std::uint8_t*>(blob.compressed.data()),
+                                                &size, reinterpret_cast<std::uint8_t*>(out.data()));
+    EXPECT_EQ(result, BROTLI_DECODER_RESULT_SUCCESS);
+    out.resize(size);
+    return out;
+}
+
+TEST(AssetPack, StoresIdenticalFilesOnceUnderSortedAbsoluteKeys) {
+    TempDir dir;
+    const std::string image(300, '\x7f');
+    dir.write("index.html", "<!doctype html>");
+    dir.write("brand-kit-game/cover.webp", image);
+    dir.write("assets/cover-1a2b.webp", image);
+    dir.write("assets/index.js", "console.log(1)");
+    dir.write("empty.txt", "");
+
+    const auto result = pack_directory(dir.path(), {.quality = 11, .jobs = 2});
+    ASSERT_TRUE(result.pack) << result.error;
+    const auto& pack = *result.pack;
+
+    std::vector<std::string> keys;
+    for (const auto& file : pack.files) keys.push_back(file.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"/assets/cover-1a2b.webp", "/assets/index.js", "/brand-kit-game/cover.webp",
+                                              "/empty.txt", "/index.html"}));
+    ASSERT_EQ(pack.blobs.size(), 4u);
+    EXPECT_EQ(pack.files[0].blob, pack.files[2].blob);
+
+    const std::map<std::string, std::string> expected{{"/assets/cover-1a2b.webp", image}, {"/assets/index.js", "console.log(1)"},
+                                                      {"/brand-kit-game/cover.webp", image}, {"/empty.txt", ""},
+                                                      {"/index.html", "<!doctype html>"}};
+    for (const auto& file : pack.files) EXPECT_EQ(decompress(pack.blobs[file.blob]), expected.at(file.key)) << file.key;
+}
+
+TEST(AssetPack, RefusesAFolderThatIsNotAWebBuild) {
+    TempDir dir;
+    dir.write("assets/index.js", "x");
+    const std::pair<fs::path, std::string> cases[] = {
+        {dir.path() / "missing", "does not exist"},
+        {dir.path(), "has no index.html"},
+    };
+    for (const auto& [path, message] : cases) {
+        const auto result = pack_directory(path, {});
+        EXPECT_FALSE(result.pack);
+        EXPECT_NE(result.error.find(message), std::string::npos) << result.error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+# tapquarry_pack_assets(<target> DIST <dir> NAMESPACE <c++ namespace>)
+# Packs <dir> into a generated source added to <target>; it defines
+# `const tapquarry::assets::PackedTable& <namespace>::table()`. A changed file repacks; an added or
+# removed one re-runs the configure step first (CONFIGURE_DEPENDS), so the table never goes stale.
+function(tapquarry_pack_assets target)
+  cmake_parse_arguments(PACK "" "DIST;NAMESPACE" "" ${ARGN})
+  string(MAKE_C_IDENTIFIER "${PACK_NAMESPACE}" stem)
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${stem}")
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS "${PACK_DIST}/*")
+  # Rewritten only when the list changes, so a removed file repacks too.
+  list(JOIN inputs "\n" listing)
+  file(CONFIGURE OUTPUT "${out}.inputs" CONTENT "${listing}\n" @ONLY)
+  add_custom_command(
+    OUTPUT "${out}.cpp" "${out}.bin"
+    COMMAND asset_packer --dist "${PACK_DIST}" --source "${out}.cpp" --blobs "${out}.bin"
+            --namespace "${PACK_NAMESPACE}"
+    DEPENDS asset_packer "${out}.inputs" ${inputs}
+    COMMENT "Packing web content from ${PACK_DIST}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${out}.cpp")
+endfunction()
