@@ -8,3 +8,12 @@ export type { IdbService } from './idb-service';
 export { IDB_NAME, IDB_STORE_SESSION, IDB_STORE_WALLET, idbService } from './idb-service';
 export * from './local-keys';
 export { persistOptions } from './persisted-store';
+export type { Analytics } from './analytics';
+export {
+  identifyAnalyticsUser,
+  initAnalytics,
+  isAnalyticsOptedOut,
+  resetAnalytics,
+  setAnalyticsOptOut,
+  trackEvent,
+} from './analytics';
