@@ -12,6 +12,7 @@ interface ImportMetaEnv {
   readonly VITE_WALLET_GOOGLE_PLAY?: string;
   readonly VITE_ANALYTICS_KEY?: string;
   readonly VITE_ANALYTICS_HOST?: string;
+  readonly VITE_TELEGRAM_BOT?: string;
 }
 
 interface ImportMeta {

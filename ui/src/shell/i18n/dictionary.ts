@@ -1,0 +1,225 @@
+export type Locale = 'en' | 'ru';
+
+export interface Entry {
+  en: string;
+  ru: string;
+}
+
+// Chat handle of the balance-notification bot; a build setting.
+const BOT = (import.meta.env.VITE_TELEGRAM_BOT ?? '').trim() || '@tapquarry_bot';
+
+export const DICTIONARY: Readonly<Record<string, Entry>> = {
+  // Sign-in
+  'auth.title': { en: 'Brenvale', ru: 'Brenvale' },
+  'auth.subtitle': { en: 'Tapquarry', ru: 'Tapquarry' },
+  'auth.walletLabel': { en: 'Wallet Name', ru: 'Имя кошелька' },
+  'auth.walletHint': { en: 'Enter your BV Wallet name — not the address', ru: 'Введите имя кошелька BV Wallet — не адрес' },
+  'auth.walletPlaceholder': { en: 'alice', ru: 'alice' },
+  'auth.startMining': { en: 'Start Mining', ru: 'Начать майнинг' },
+  'auth.connecting': { en: 'Connecting...', ru: 'Подключение...' },
+  'auth.playWithoutMining': { en: 'Play without mining', ru: 'Играть без майнинга' },
+  'auth.playWithoutMiningHint': {
+    en: 'No key confirmation — play games and get hours only',
+    ru: 'Без подтверждения ключей — только игры и часы',
+  },
+  'auth.footer': { en: 'Tap-to-Earn on Brenvale blockchain', ru: 'Tap-to-Earn на блокчейне Brenvale' },
+  'auth.minerContract': { en: 'Miner Contract', ru: 'Контракт майнера' },
+  'auth.autoUnavailable': { en: 'Auto-resolution unavailable', ru: 'Автоопределение недоступно' },
+  'auth.autoUnavailableDesc': {
+    en: 'The name service is not available on this network. Enter your Miner Contract address manually.',
+    ru: 'Сервис имён недоступен в этой сети. Введите адрес контракта майнера вручную.',
+  },
+  'auth.minerAddressLabel': { en: 'Miner Contract Address', ru: 'Адрес контракта майнера' },
+  'auth.validAddress': { en: '✓ Valid address format', ru: '✓ Формат адреса верный' },
+  'auth.invalidAddress': {
+    en: 'Enter a valid address: 0:followed by 64 hex characters',
+    ru: 'Введите корректный адрес: 0: и 64 шестнадцатеричных символа',
+  },
+  'auth.step2': { en: 'Step 2 of 2', ru: 'Шаг 2 из 2' },
+  'auth.confirmInWallet': { en: 'Confirm in Wallet', ru: 'Подтвердите в кошельке' },
+  'auth.tapToOpen': { en: 'Tap the button to open BV Wallet and confirm', ru: 'Нажмите кнопку, чтобы открыть BV Wallet и подтвердить' },
+  'auth.scanQR': { en: 'Scan this QR code with your BV Wallet app', ru: 'Отсканируйте этот QR-код в приложении BV Wallet' },
+  'auth.copyLink': { en: 'Copy link', ru: 'Скопировать ссылку' },
+  'auth.linkCopied': { en: '✓ Copied', ru: '✓ Скопировано' },
+  'auth.openInBrowser': { en: 'Open in browser', ru: 'Открыть в браузере' },
+  'auth.openWallet': { en: 'Open BV Wallet', ru: 'Открыть BV Wallet' },
+  'auth.alreadyConfirmedHint': {
+    en: 'Already confirmed keys in BV Wallet? Tap to continue.',
+    ru: 'Уже подтвердили ключи в BV Wallet? Нажмите, чтобы продолжить.',
+  },
+  'auth.confirmedInWallet': { en: "I've confirmed in Wallet", ru: 'Я подтвердил в кошельке' },
+  'auth.waitingConfirm': { en: 'Waiting for confirmation...', ru: 'Ожидание подтверждения...' },
+  'auth.existingKeysWarning': {
+    en: "If BV Wallet already has mining keys registered on this wallet, remove them in Wallet settings first — otherwise the new keys won't propagate.",
+    ru: 'Если в BV Wallet для этого кошелька уже зарегистрированы ключи майнинга, сначала удалите их в настройках кошелька — иначе новые ключи не применятся.',
+  },
+  'auth.preQrChecklist.title': { en: 'Before scanning the QR, make sure:', ru: 'Перед сканированием QR убедитесь, что:' },
+  'auth.preQrChecklist.1': {
+    en: '1. BV Wallet is installed and open on this device',
+    ru: '1. BV Wallet установлен и открыт на этом устройстве',
+  },
+  'auth.preQrChecklist.2': {
+    en: '2. BV Wallet has the wallet selected with the same name you entered',
+    ru: '2. В BV Wallet выбран кошелёк с тем же именем, что вы ввели',
+  },
+  'auth.preQrChecklist.3': {
+    en: '3. If this wallet already has mining keys registered — remove them before adding new ones',
+    ru: '3. Если у этого кошелька уже есть ключи майнинга — удалите их перед добавлением новых',
+  },
+  'auth.qrHint': {
+    en: "Camera can't read the QR? Use a QR-scanner app and paste the link.",
+    ru: 'Камера не читает QR? Используйте приложение-сканер и вставьте ссылку.',
+  },
+  'auth.crossPlatformWarning': {
+    en: 'Keys are tied to the platform you confirmed on. If you set them in the desktop app, re-confirm again on the web/APK build.',
+    ru: 'Ключи привязаны к платформе, на которой вы их подтвердили. Если вы настроили их в настольном приложении, подтвердите их заново в веб-версии или APK.',
+  },
+  'auth.genKeys': { en: 'Generating mining keys...', ru: 'Генерация ключей майнинга...' },
+
+  // Update prompt
+  'update.badge': { en: '★ Update available', ru: '★ Доступно обновление' },
+  'update.requiredBadge': { en: 'Update required', ru: 'Требуется обновление' },
+  'update.outdatedSubline': { en: 'v{current} is outdated', ru: 'v{current} устарела' },
+  'update.unsupported': {
+    en: 'Version v{current} is no longer supported. Please update to continue.',
+    ru: 'Версия v{current} больше не поддерживается. Обновите приложение, чтобы продолжить.',
+  },
+  'update.ctaWeb': { en: 'Update', ru: 'Обновить' },
+  'update.ctaDownload': { en: 'Download', ru: 'Скачать' },
+  'update.sublineWeb': { en: 'Reload will apply the new version', ru: 'Перезагрузка применит новую версию' },
+  'update.sublineDeskapp': { en: '.exe installer will start downloading', ru: 'Начнётся загрузка установщика .exe' },
+  'update.sublineApk': { en: 'APK download will start', ru: 'Начнётся загрузка APK' },
+  'update.dismiss': { en: 'Dismiss', ru: 'Скрыть' },
+  'update.platformWeb': { en: 'BROWSER', ru: 'БРАУЗЕР' },
+  'update.platformDeskapp': { en: 'WINDOWS', ru: 'WINDOWS' },
+  'update.platformApk': { en: 'ANDROID', ru: 'ANDROID' },
+  'update.notesHeader': { en: "What's new:", ru: 'Что нового:' },
+  'update.installerReady': {
+    en: 'Once the installer downloads — close the app to run the update.',
+    ru: 'Когда установщик загрузится — закройте приложение, чтобы запустить обновление.',
+  },
+  'update.quitAndInstall': { en: 'Quit & Install', ru: 'Выйти и установить' },
+
+  // Mining panel
+  'mining.hoursUnit': { en: 'h', ru: 'ч' },
+  'mining.minutesUnit': { en: 'min', ru: 'мин' },
+  'mining.needKeys': { en: 'Set Keys', ru: 'Настроить ключи' },
+  'mining.needKeysHint': { en: 'Confirm in BV Wallet', ru: 'Подтвердите в BV Wallet' },
+  'mining.keysBrokenBanner': {
+    en: 'Mining is failing: keys not registered.',
+    ru: 'Майнинг не работает: ключи не зарегистрированы.',
+  },
+  'mining.keysBrokenCTA': { en: 'Re-install keys', ru: 'Переустановить ключи' },
+
+  // Transactions list
+  'tx.clear': { en: 'clear', ru: 'очистить' },
+  'tx.verified': { en: 'verified', ru: 'подтв.' },
+  'tx.unconfirmed': { en: 'unconfirmed', ru: 'не подтв.' },
+  'tx.pending': { en: 'pending', ru: 'в ожидании' },
+  'tx.err': { en: 'err', ru: 'ошиб.' },
+  'tx.tapsNotConfirmed': { en: 'Taps not confirmed by chain', ru: 'Тапы не подтверждены блокчейном' },
+  'tx.nodeOverload': { en: 'Node overload or epoch reset', ru: 'Перегрузка нод или сброс эпохи' },
+  'tx.waitingConfirmation': { en: 'Waiting for blockchain confirmation…', ru: 'Ожидание подтверждения блокчейна…' },
+  'tx.empty': { en: 'Transactions will appear here', ru: 'Здесь появятся транзакции' },
+  'tx.emptyHint': { en: 'after your first mining session', ru: 'после первой сессии майнинга' },
+  'tx.taps': { en: 'taps', ru: 'тапов' },
+
+  // Common
+  'common.back': { en: 'Back', ru: 'Назад' },
+  'common.continue': { en: 'Continue', ru: 'Продолжить' },
+  'common.error': { en: 'Error', ru: 'Ошибка' },
+  'common.loading': { en: 'Loading...', ru: 'Загрузка...' },
+  'common.retry': { en: 'Retry', ru: 'Повторить' },
+  'common.tryAgain': { en: 'Try again', ru: 'Попробовать снова' },
+
+  // Navigation
+  'nav.mining': { en: 'Mining', ru: 'Майнинг' },
+  'nav.games': { en: 'Games', ru: 'Игры' },
+  'nav.leaders': { en: 'Leaders', ru: 'Лидеры' },
+  'nav.profile': { en: 'Profile', ru: 'Профиль' },
+  'nav.settings': { en: 'Settings', ru: 'Настройки' },
+
+  // Hub, dashboard, migration
+  'hub.title': { en: 'Tapquarry', ru: 'Tapquarry' },
+  'hub.guestMode': { en: 'Play Mode', ru: 'Игровой режим' },
+  'hub.guestModeHint': {
+    en: 'Mining is off. Confirm your keys in BV Wallet to enable automatic mining.',
+    ru: 'Майнинг выключен. Подтвердите ключи в BV Wallet, чтобы включить автоматический майнинг.',
+  },
+  'hub.guestConnectWallet': { en: 'Start Mining', ru: 'Начать майнинг' },
+  'dash.logout': { en: 'Logout', ru: 'Выйти' },
+  'migration.title': { en: 'Mining Keys Update', ru: 'Обновление ключей майнинга' },
+  'migration.body': {
+    en:
+      'App ID has changed in this version. New mining keys are required.\n\n' +
+      '1. Open BV Wallet → Settings\n' +
+      '2. Delete previous Mining Keys (if any)\n' +
+      '3. Press "Continue" and complete the setup again',
+    ru:
+      'В этой версии изменился ID приложения. Нужны новые ключи майнинга.\n\n' +
+      '1. Откройте BV Wallet → Настройки\n' +
+      '2. Удалите прежние ключи майнинга (если есть)\n' +
+      '3. Нажмите «Продолжить» и пройдите настройку заново',
+  },
+  'migration.continue': { en: 'Continue', ru: 'Продолжить' },
+
+  // Settings
+  'settings.account': { en: 'Account', ru: 'Аккаунт' },
+  'settings.wallet': { en: 'Wallet', ru: 'Кошелёк' },
+  'settings.miner': { en: 'Miner', ru: 'Майнер' },
+  'settings.hours': { en: 'Hours', ru: 'Часы' },
+  'settings.audio': { en: 'Audio', ru: 'Звук' },
+  'settings.textSize': { en: 'Text size', ru: 'Размер текста' },
+  'settings.textNormal': { en: 'Normal', ru: 'Обычный' },
+  'settings.textBig': { en: 'Big', ru: 'Крупный' },
+  'settings.textHuge': { en: 'Huge', ru: 'Огромный' },
+  'settings.language': { en: 'Language', ru: 'Язык' },
+  'settings.notifications': { en: 'Notifications', ru: 'Уведомления' },
+  'settings.openTg': { en: 'Subscribe in Telegram', ru: 'Подписаться в Telegram' },
+  'settings.advanced': { en: 'Advanced', ru: 'Дополнительно' },
+  'settings.tgDesc': {
+    en:
+      `${BOT} will message you each time your locked TORQ balance changes (mining rewards).\n` +
+      'Tap the button — Telegram opens and the bot confirms your subscription automatically. The link is valid for 10 minutes.',
+    ru:
+      `${BOT} будет писать вам каждый раз, когда меняется ваш заблокированный баланс TORQ (награды за майнинг).\n` +
+      'Нажмите кнопку — откроется Telegram, и бот автоматически подтвердит подписку. Ссылка действует 10 минут.',
+  },
+
+  // Leaderboard
+  'leaders.title': { en: 'Leaders', ru: 'Лидеры' },
+  'leaders.tab.mining': { en: 'Mining', ru: 'Майнинг' },
+  'leaders.tab.games': { en: 'Games', ru: 'Игры' },
+  'leaders.period.all': { en: 'All time', ru: 'За всё время' },
+  'leaders.period.today': { en: 'Today', ru: 'Сегодня' },
+  'leaders.period.week': { en: 'Week', ru: 'Неделя' },
+  'leaders.period.month': { en: 'Month', ru: 'Месяц' },
+  'leaders.metric.taps': { en: 'Taps', ru: 'Тапы' },
+  'leaders.metric.hours': { en: 'Hours', ru: 'Часы' },
+  'leaders.metric.torq': { en: 'TORQ', ru: 'TORQ' },
+  'leaders.metric.streak': { en: 'Streak', ru: 'Серия' },
+  'leaders.tapsShort': { en: 'taps', ru: 'тапов' },
+  'leaders.hoursShort': { en: 'h', ru: 'ч' },
+  'leaders.torqShort': { en: 'TORQ', ru: 'TORQ' },
+  'leaders.daysShort': { en: 'd', ru: 'д' },
+  'leaders.myPlace': { en: 'Your place', ru: 'Ваше место' },
+  'leaders.empty': {
+    en: 'No miners yet. Start Auto Mining to land on the leaderboard.',
+    ru: 'Пока нет майнеров. Запустите автомайнинг, чтобы попасть в таблицу лидеров.',
+  },
+  'leaders.rewards.title': { en: 'Top Rewards', ru: 'Награды лидерам' },
+  'leaders.rewards.intro': {
+    en: 'Make the top-3 — get bonus mining hours on your balance.',
+    ru: 'Попадите в топ-3 — получите бонусные часы майнинга на баланс.',
+  },
+  'leaders.rewards.weeklyTitle': { en: 'Every week', ru: 'Каждую неделю' },
+  'leaders.rewards.weeklyDesc': { en: '🥇 50 hours · 🥈 30 hours · 🥉 20 hours', ru: '🥇 50 часов · 🥈 30 часов · 🥉 20 часов' },
+  'leaders.rewards.monthlyTitle': { en: 'Every month', ru: 'Каждый месяц' },
+  'leaders.rewards.monthlyDesc': {
+    en: '🥇 200 hours · 🥈 100 hours · 🥉 50 hours',
+    ru: '🥇 200 часов · 🥈 100 часов · 🥉 50 часов',
+  },
+  'leaders.payouts.title': { en: 'Leaderboard Rewards', ru: 'Награды таблицы лидеров' },
+  'leaders.payouts.subtitle': { en: 'You made the top! Reward: +{hours} hours', ru: 'Вы в топе! Награда: +{hours} ч' },
+  'leaders.payouts.claim': { en: 'Claim', ru: 'Забрать' },
+};
