@@ -1,9 +1,9 @@
 // Loads the built wasm module in Node and checks it against the same RFC 8032 table as the native
 // tests, and against Node's own crypto (OpenSSL) for keys, signatures, hashes and session roots.
-// Usage: node wasm_module_test.mjs <quill_sdk_bg.wasm>
+// Usage: node wasm_module_test.mjs <quill_sdk_bg.wasm> [<dist dir>]
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -161,6 +161,19 @@ check('memory grows for large inputs', () => {
   assert.ok(crypto.verify(null, msg, nodePublic(publicKey(seed)), sign(seed, msg)));
   assert.ok(x.memory.buffer.byteLength > before);
 });
+
+// The UI refuses an SDK whose digests differ from the built-in ones, so a stale entry breaks loading.
+const distDir = process.argv[3];
+if (distDir) {
+  check('dist holds this module and digests.json describes its files', () => {
+    const sha = (file) => crypto.createHash('sha256').update(readFileSync(join(distDir, file))).digest('hex');
+    const digests = JSON.parse(readFileSync(join(distDir, 'digests.json'), 'utf8'));
+    assert.equal(sha('quill_sdk_bg.wasm'), crypto.createHash('sha256').update(readFileSync(wasmPath)).digest('hex'));
+    assert.equal(digests['quill_sdk_bg.wasm'], sha('quill_sdk_bg.wasm'));
+    if (existsSync(join(distDir, 'quill_sdk.js'))) assert.equal(digests['quill_sdk.js'], sha('quill_sdk.js'));
+    else assert.equal(digests['quill_sdk.js'], undefined);
+  });
+}
 
 if (failures.length) {
   console.log(`${failures.length} check(s) failed`);
