@@ -1,1 +1,2 @@
-export {};
+export type { EffectName, SoundSettings } from './sound-engine';
+export { LS_SOUND_PREFS, SoundEngine, SoundEngineImpl } from './sound-engine';
