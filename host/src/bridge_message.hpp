@@ -1,0 +1,24 @@
+#pragma once
+// The page's bridge calls arrive as JSON text: {"token": "...", "command": "...", "args": {...}}.
+// Replies go back as JSON text: {"ok": true, "result": ...} or {"ok": false, "error": "..."}.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "result.hpp"
+
+namespace tapquarry {
+
+struct bridge_message {
+  std::string token;
+  std::string command;
+  nlohmann::json args;  // always an object
+};
+
+result<bridge_message> parse_bridge_message(std::string_view text);
+
+std::string bridge_reply_ok(const nlohmann::json& value);
+std::string bridge_reply_error(std::string_view message);
+
+}  // namespace tapquarry

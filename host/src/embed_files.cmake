@@ -1,0 +1,25 @@
+# cmake -P embed_files.cmake: writes OUTPUT, a C++ source holding the host's scripts and icon.
+# Variables: OUTPUT, SCRIPTS_DIR, ICON.
+function(append_script name file)
+  file(READ "${file}" text)
+  string(FIND "${text}" ")tqjs\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} contains the raw-string delimiter")
+  endif()
+  string(APPEND source "const std::string_view ${name} = R\"tqjs(${text})tqjs\";\n\n")
+  set(source "${source}" PARENT_SCOPE)
+endfunction()
+
+set(source "// Generated from host/src/scripts and host/icons; do not edit.\n#include \"embedded.hpp\"\n\nnamespace tapquarry::embedded {\n\n")
+append_script(bridge_script "${SCRIPTS_DIR}/bridge.js")
+append_script(link_rules_script "${SCRIPTS_DIR}/link_rules.js")
+append_script(link_interception_script "${SCRIPTS_DIR}/link_interception.js")
+append_script(remove_service_workers_script "${SCRIPTS_DIR}/remove_service_workers.js")
+
+file(READ "${ICON}" icon_hex HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," icon_bytes "${icon_hex}")
+string(APPEND source "namespace {\nconst unsigned char icon_bytes[] = {${icon_bytes}};\n}\n\n")
+string(APPEND source "std::span<const unsigned char> window_icon_png() { return icon_bytes; }\n\n}  // namespace tapquarry::embedded\n")
+file(WRITE "${OUTPUT}.tmp" "${source}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,234 @@
+#include "lib.hpp"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge_message.hpp"
+#include "caller_policy.hpp"
+#include "embedded.hpp"
+#include "host_commands.hpp"
+
+namespace tapquarry {
+
+namespace {
+
+std::string replace_once(std::string text, std::string_view placeholder, std::string_view value) {
+  if (auto at = text.find(placeholder); at != std::string::npos) {
+    text.replace(at, placeholder.size(), value);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<platform::menu_entry> tray_menu_entries() {
+  return {
+      {.id = "show", .text = "Show Tapquarry", .enabled = true},
+      {.id = "status", .text = "⛏ Mining: Idle", .enabled = false},
+      {.id = "", .text = "", .enabled = true, .separator = true},
+      {.id = "quit", .text = "Quit", .enabled = true},
+  };
+}
+
+std::string bridge_script(std::string_view token) {
+  return replace_once(std::string(embedded::bridge_script), "@BRIDGE_TOKEN@", token);
+}
+
+std::string link_interception_script() {
+  return replace_once(std::string(embedded::link_interception_script), "@LINK_RULES@",
+                      embedded::link_rules_script);
+}
+
+app::app(platform::platform& platform, app_config config, secret_service& secrets,
+         update_service& updates)
+    : m_platform(platform),
+      m_config(std::move(config)),
+      m_secrets(secrets),
+      m_updates(updates),
+      m_bridge_token(make_bridge_token()),
+      m_alive(std::make_shared<app*>(this)) {
+  std::weak_ptr<app*> alive = m_alive;
+  auto& loop = m_platform.loop();
+  auto hooks = default_reward_tick_hooks(m_config.log, [alive, &loop] {
+    loop.post([alive] {
+      if (auto self = alive.lock()) {
+        (*self)->emit(reward_tick_event);
+      }
+    });
+  });
+  if (m_config.timer_sleep) hooks.sleep = m_config.timer_sleep;
+  if (m_config.timer_spawn) hooks.spawn = m_config.timer_spawn;
+  m_timer = std::make_unique<reward_tick_timer>(std::move(hooks));
+}
+
+app::~app() { m_alive.reset(); }
+
+platform::window_settings app::main_window_settings() const {
+  platform::window_settings settings;
+  settings.label = std::string(main_window_label);
+  settings.title = std::string(window_title);
+  settings.width = 420;
+  settings.height = 780;
+  settings.min_width = 360;
+  settings.min_height = 640;
+  settings.centred = true;
+  settings.resizable = true;
+  settings.visible = true;
+  settings.focused = true;
+  settings.decorations = true;
+  settings.start_uri = std::string(start_page_uri);
+  settings.app_identifier = m_config.app_identifier;
+  settings.private_scheme = std::string(private_scheme);
+  settings.serve = m_config.serve;
+  settings.icon_png = m_config.window_icon;
+  settings.top_frame_scripts = {bridge_script(m_bridge_token), link_interception_script()};
+  settings.developer_extras = true;
+  return settings;
+}
+
+int app::fail(const error& failure) {
+  std::string text = std::string(startup_failure_message) + ": " + failure.message;
+  if (m_config.report_failure) {
+    m_config.report_failure(text);
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+  }
+  return 1;
+}
+
+int app::run() {
+  // 1. Built-in services, the single-instance guard first. The update service, process service
+  //    and link opener are the platform's and need no registration of their own.
+  auto guard = m_platform.claim_single_instance(
+      m_config.app_identifier,
+      [this](const platform::second_launch& launch) { on_second_launch(launch); });
+  if (!guard) {
+    return fail(guard.failure());
+  }
+  if (guard.value()->role() == platform::instance_role::secondary) {
+    return 0;
+  }
+  m_guard = std::move(guard.value());
+
+  // 2 and 3. The main window with its close and command handlers, then the set-up step.
+  platform::window_hooks hooks;
+  hooks.on_close_requested = [this] { on_close_requested(); };
+  hooks.on_bridge_call = [this](std::string_view message, std::string_view page_uri,
+                                platform::bridge_reply reply) {
+    on_bridge_call(message, page_uri, reply);
+  };
+  auto window = m_platform.create_window(main_window_settings(), std::move(hooks));
+  if (!window) {
+    return fail(window.failure());
+  }
+  m_windows.push_back(std::move(window.value()));
+
+  if (auto setup = run_setup_step(); !setup) {
+    return fail(setup.failure());
+  }
+  return m_platform.loop().run();
+}
+
+result<void> app::run_setup_step() {
+  if (auto* window = find_window(main_window_label)) {
+    window->view().evaluate_script(embedded::remove_service_workers_script);
+  }
+  platform::tray_settings tray;
+  tray.identifier = m_config.app_identifier;
+  tray.icon_path = m_config.tray_icon_path;
+  tray.fallback_icon = m_config.window_icon;
+  tray.tooltip = std::string(window_title);
+  tray.menu = tray_menu_entries();
+  tray.on_menu = [this](std::string_view id) { on_tray_menu(id); };
+  tray.on_double_click = [this] { on_tray_double_click(); };
+  auto created = m_platform.create_tray(std::move(tray));
+  if (!created) {
+    return created.failure();
+  }
+  m_tray = std::move(created.value());
+  return {};
+}
+
+platform::window* app::find_window(std::string_view label) {
+  for (auto& window : m_windows) {
+    if (window->label() == label) {
+      return window.get();
+    }
+  }
+  return nullptr;
+}
+
+void app::on_close_requested() {
+  m_config.log(close_log_line);
+  if (auto* window = find_window(main_window_label)) {
+    window->hide();
+  }
+  emit(window_hidden_event);
+}
+
+void app::on_second_launch(const platform::second_launch&) {
+  if (auto* window = find_window(main_window_label)) {
+    window->show();
+    window->focus();
+    window->unminimize();
+  }
+}
+
+void app::on_tray_menu(std::string_view entry_id) {
+  if (entry_id == "show") {
+    on_tray_double_click();
+  } else if (entry_id == "quit") {
+    m_platform.process().exit(0);
+  }
+}
+
+void app::on_tray_double_click() {
+  if (auto* window = find_window(main_window_label)) {
+    window->show();
+    window->focus();
+  }
+}
+
+void app::emit(std::string_view event) {
+  auto* window = find_window(main_window_label);
+  if (!window) {
+    return;
+  }
+  auto name = nlohmann::json(std::string(event)).dump();
+  window->view().evaluate_script("window.__TAPQUARRY_HOST_EMIT__ && window.__TAPQUARRY_HOST_EMIT__(" +
+                                 name + ", {});");
+}
+
+void app::on_bridge_call(std::string_view message, std::string_view page_uri,
+                         const platform::bridge_reply& reply) {
+  auto parsed = parse_bridge_message(message);
+  if (!parsed) {
+    m_config.log("[deskapp] bridge call refused: " + parsed.failure().message);
+    reply(bridge_reply_error(parsed.failure().message));
+    return;
+  }
+  const auto& call = parsed.value();
+  if (check_caller(page_uri, call.token, m_bridge_token) != caller_verdict::trusted) {
+    m_config.log("[deskapp] bridge call \"" + call.command +
+                 "\" refused: not from the main window's page");
+    reply(bridge_reply_error("not allowed from this page"));
+    return;
+  }
+  command_context context{
+      .log = m_config.log,
+      .main_window = [this] { return find_window(main_window_label); },
+      .request_close = [this] { on_close_requested(); },
+      .timer = *m_timer,
+      .opener = m_platform.opener(),
+      .process = m_platform.process(),
+      .secrets = m_secrets,
+      .updates = m_updates,
+      .app_version = m_config.version,
+  };
+  auto answer = run_host_command(context, call.command, call.args);
+  reply(answer ? bridge_reply_ok(answer.value()) : bridge_reply_error(answer.failure().message));
+}
+
+}  // namespace tapquarry

@@ -1,0 +1,107 @@
+#include "appindicator_tray.hpp"
+
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include "gobject_ptr.hpp"
+
+namespace tapquarry::platform::gtk {
+
+namespace {
+
+constexpr const char* entry_id_key = "tapquarry-entry-id";
+
+// The image file itself when it can be decoded, else the fallback bytes written to a private
+// file (AppIndicator takes icons by path).
+result<std::string> choose_icon(const tray_settings& settings) {
+  if (gerror_ptr failure; !settings.icon_path.empty()) {
+    GError* raw = nullptr;
+    gobject_ptr<GdkPixbuf> image(gdk_pixbuf_new_from_file(settings.icon_path.c_str(), &raw));
+    failure.reset(raw);
+    if (image) {
+      return std::string(gchar_ptr(g_canonicalize_filename(settings.icon_path.c_str(), nullptr)).get());
+    }
+  }
+  gchar_ptr directory(g_build_filename(g_get_user_runtime_dir(), settings.identifier.c_str(), nullptr));
+  g_mkdir_with_parents(directory.get(), 0700);
+  gchar_ptr path(g_build_filename(directory.get(), "window-icon.png", nullptr));
+  GError* raw = nullptr;
+  if (!g_file_set_contents(path.get(), reinterpret_cast<const gchar*>(settings.fallback_icon.data()),
+                           static_cast<gssize>(settings.fallback_icon.size()), &raw)) {
+    gerror_ptr failure(raw);
+    return error{std::string("could not write the tray icon: ") + failure->message};
+  }
+  return std::string(path.get());
+}
+
+class appindicator_tray final : public tray {
+ public:
+  explicit appindicator_tray(tray_settings settings) : m_settings(std::move(settings)) {}
+
+  ~appindicator_tray() override {
+    for (auto* item : m_items) g_signal_handlers_disconnect_by_data(item, this);
+    if (m_indicator) g_signal_handlers_disconnect_by_data(m_indicator.get(), this);
+  }
+
+  result<void> build() {
+    auto icon = choose_icon(m_settings);
+    if (!icon) return icon.failure();
+    m_icon_source = icon.value();
+
+    m_indicator.reset(app_indicator_new(m_settings.identifier.c_str(), m_icon_source.c_str(),
+                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
+    if (!m_indicator) return error{"could not create the tray icon"};
+    app_indicator_set_title(m_indicator.get(), m_settings.tooltip.c_str());
+    app_indicator_set_icon_full(m_indicator.get(), m_icon_source.c_str(), m_settings.tooltip.c_str());
+
+    auto* menu = gtk_menu_new();
+    if (!menu) return error{"could not create the tray menu"};
+    for (const auto& entry : m_settings.menu) {
+      GtkWidget* item = entry.separator ? gtk_separator_menu_item_new()
+                                        : gtk_menu_item_new_with_label(entry.text.c_str());
+      if (!entry.separator) {
+        gtk_widget_set_sensitive(item, entry.enabled);
+        g_object_set_data_full(G_OBJECT(item), entry_id_key, g_strdup(entry.id.c_str()), g_free);
+        g_signal_connect(item, "activate", G_CALLBACK(&appindicator_tray::on_activate), this);
+        m_items.push_back(item);
+      }
+      gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    }
+    gtk_widget_show_all(menu);
+    app_indicator_set_menu(m_indicator.get(), GTK_MENU(menu));
+    // StatusNotifier hosts report no double click; their secondary activation (middle click)
+    // stands in for it.
+    g_signal_connect(m_indicator.get(), "secondary-activate", G_CALLBACK(&appindicator_tray::on_secondary), this);
+    app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
+    return {};
+  }
+
+  std::string icon_source() const override { return m_icon_source; }
+
+ private:
+  static void on_activate(GtkMenuItem* item, gpointer data) {
+    auto* self = static_cast<appindicator_tray*>(data);
+    const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), entry_id_key));
+    if (id && self->m_settings.on_menu) self->m_settings.on_menu(id);
+  }
+
+  static void on_secondary(AppIndicator*, guint, gpointer data) {
+    auto* self = static_cast<appindicator_tray*>(data);
+    if (self->m_settings.on_double_click) self->m_settings.on_double_click();
+  }
+
+  tray_settings m_settings;
+  gobject_ptr<AppIndicator> m_indicator;
+  std::vector<GtkWidget*> m_items;  // owned by the menu, which the indicator owns
+  std::string m_icon_source;
+};
+
+}  // namespace
+
+result<std::unique_ptr<tray>> create_appindicator_tray(tray_settings settings) {
+  auto created = std::make_unique<appindicator_tray>(std::move(settings));
+  if (auto built = created->build(); !built) return built.failure();
+  return std::unique_ptr<tray>(std::move(created));
+}
+
+}  // namespace tapquarry::platform::gtk

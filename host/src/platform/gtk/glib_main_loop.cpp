@@ -1,0 +1,35 @@
+#include "glib_main_loop.hpp"
+
+#include <memory>
+
+#include <gtk/gtk.h>
+
+namespace tapquarry::platform::gtk {
+
+namespace {
+using posted_work = std::function<void()>;
+
+gboolean run_posted(gpointer data) {
+  (*static_cast<posted_work*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void drop_posted(gpointer data) { std::unique_ptr<posted_work>(static_cast<posted_work*>(data)); }
+}  // namespace
+
+void glib_main_loop::post(std::function<void()> work) {
+  auto owned = std::make_unique<posted_work>(std::move(work));
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, owned.release(), drop_posted);
+}
+
+int glib_main_loop::run() {
+  gtk_main();
+  return m_exit_code;
+}
+
+void glib_main_loop::quit(int exit_code) {
+  m_exit_code = exit_code;
+  gtk_main_quit();
+}
+
+}  // namespace tapquarry::platform::gtk

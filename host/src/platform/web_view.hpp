@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tapquarry::platform {
+
+// What the private origin serves for one request path.
+struct served_content {
+  std::string body;
+  std::string content_type;
+};
+using content_source = std::function<std::optional<served_content>(std::string_view path)>;
+
+// Answers one bridge call with JSON reply text.
+using bridge_reply = std::function<void(std::string reply_json)>;
+// One bridge call: the message text as sent by the page and the page address at the time of the call.
+using bridge_handler =
+    std::function<void(std::string_view message, std::string_view page_uri, bridge_reply reply)>;
+
+class web_view {
+ public:
+  virtual ~web_view() = default;
+  // Runs script in the top frame's page; failures are ignored.
+  virtual void evaluate_script(std::string_view script) = 0;
+  virtual void open_devtools() = 0;
+  virtual std::string current_uri() const = 0;
+};
+
+}  // namespace tapquarry::platform

@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "web_view.hpp"
+
+namespace tapquarry::platform {
+
+struct window_settings {
+  std::string label;
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  bool centred = true;
+  bool resizable = true;
+  bool visible = true;
+  bool focused = true;
+  bool decorations = true;
+  std::string start_uri;
+
+  // Web view profile
+  std::string app_identifier;
+  std::string private_scheme;
+  content_source serve;
+  std::vector<std::string> top_frame_scripts;  // injected at document start
+  bool developer_extras = true;
+  std::span<const unsigned char> icon_png;
+};
+
+struct window_hooks {
+  // Close request from the window system; the host hides instead, so the backend never closes.
+  std::function<void()> on_close_requested;
+  bridge_handler on_bridge_call;
+};
+
+class window {
+ public:
+  virtual ~window() = default;
+  virtual const std::string& label() const = 0;
+  // Each returns false on failure; callers ignore failures.
+  virtual bool show() = 0;
+  virtual bool hide() = 0;
+  virtual bool focus() = 0;
+  virtual bool unminimize() = 0;
+  virtual web_view& view() = 0;
+};
+
+}  // namespace tapquarry::platform

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "caller_policy.hpp"
+#include "link_policy.hpp"
+
+namespace tapquarry {
+namespace {
+
+TEST(link_policy, opens_only_allowed_schemes) {
+  struct {
+    const char* uri;
+    bool openable;
+  } cases[] = {
+      {"https://example.org/x", true},
+      {"HTTPS://example.org/", true},
+      {"http://127.0.0.1:8787/download/bv-wallet.apk", true},
+      {"mailto:help@example.org", true},
+      {"tel:+441234", true},
+      {"market://details?id=net.brenvale.wallet", true},
+      {"market://details?id=", false},
+      {"market://details?id=a&b=c", false},
+      {"market://search?q=x", false},
+      {"ftp://example.org/file", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"tapquarry://app/", false},
+      {"https:", false},
+      {"//example.org", false},
+      {"", false},
+      {"https://example.org/\nx", false},
+      {" https://example.org/", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_openable_uri(c.uri), c.openable) << c.uri;
+  }
+}
+
+TEST(link_policy, reads_the_scheme) {
+  EXPECT_EQ(uri_scheme("HTTPS://x"), "https");
+  EXPECT_EQ(uri_scheme("svn+ssh://x"), "svn+ssh");
+  EXPECT_EQ(uri_scheme("no scheme"), "");
+  EXPECT_EQ(uri_scheme("1http://x"), "");
+}
+
+TEST(caller_policy, trusts_only_the_private_origin_with_the_token) {
+  struct {
+    const char* uri;
+    const char* token;
+    caller_verdict verdict;
+  } cases[] = {
+      {"tapquarry://app/", "secret", caller_verdict::trusted},
+      {"tapquarry://app/index.html#/mining", "secret", caller_verdict::trusted},
+      {"tapquarry://app/", "secreT", caller_verdict::bad_token},
+      {"tapquarry://app/", "", caller_verdict::bad_token},
+      {"tapquarry://app/", "secret-and-more", caller_verdict::bad_token},
+      {"tapquarry://app.evil/", "secret", caller_verdict::foreign_page},
+      {"tapquarry://app", "secret", caller_verdict::foreign_page},
+      {"tapquarry://other/", "secret", caller_verdict::foreign_page},
+      {"https://evil.example/", "secret", caller_verdict::foreign_page},
+      {"http://127.0.0.1:8787/game/index.html", "secret", caller_verdict::foreign_page},
+      {"about:blank", "secret", caller_verdict::foreign_page},
+      {"", "secret", caller_verdict::foreign_page},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(check_caller(c.uri, c.token, "secret"), c.verdict) << c.uri << " " << c.token;
+  }
+}
+
+TEST(caller_policy, tokens_are_fresh_hex) {
+  auto a = make_bridge_token();
+  auto b = make_bridge_token();
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tapquarry
