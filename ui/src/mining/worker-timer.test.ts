@@ -1,0 +1,72 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createTimerTable } from './timer-table';
+import { inPageTimerWorker, setTimerWorkerFactory, startWorkerTimer, stopWorkerTimer } from './worker-timer';
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  setTimerWorkerFactory(inPageTimerWorker);
+});
+afterEach(() => {
+  setTimerWorkerFactory(null);
+  vi.useRealTimers();
+});
+
+describe('session timer worker', () => {
+  it('runs exactly one timer per id: a restart replaces the old one', () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    startWorkerTimer('countdown', 1000, first);
+    startWorkerTimer('countdown', 500, second);
+    vi.advanceTimersByTime(2000);
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledTimes(4);
+    stopWorkerTimer('countdown');
+    vi.advanceTimersByTime(2000);
+    expect(second).toHaveBeenCalledTimes(4);
+  });
+
+  it('ignores stopping an id that is not running and keeps the others', () => {
+    const tick = vi.fn();
+    startWorkerTimer('chainPoll', 30000, tick);
+    stopWorkerTimer('autoTap');
+    vi.advanceTimersByTime(30000);
+    expect(tick).toHaveBeenCalledTimes(1);
+  });
+
+  it('creates the worker once, on first use', () => {
+    const make = vi.fn(inPageTimerWorker);
+    setTimerWorkerFactory(make);
+    stopWorkerTimer('reward');
+    expect(make).not.toHaveBeenCalled();
+    startWorkerTimer('reward', 15000, () => {});
+    startWorkerTimer('autoTap', 200, () => {});
+    expect(make).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('timer table (worker side)', () => {
+  it.each([
+    [{ type: 'start', id: 'x', interval: 0 }],
+    [{ type: 'start', id: '', interval: 100 }],
+    [{ type: 'start', interval: 100 }],
+    [{ type: 'start', id: 'x' }],
+    [null],
+  ])('ignores an incomplete start %j', (command) => {
+    const post = vi.fn();
+    createTimerTable(post, { setInterval: (fn, ms) => setInterval(fn, ms), clearInterval: (h) => clearInterval(h as number) })(command);
+    vi.advanceTimersByTime(1000);
+    expect(post).not.toHaveBeenCalled();
+  });
+
+  it('stopAll clears every timer', () => {
+    const post = vi.fn();
+    const handle = createTimerTable(post, { setInterval: (fn, ms) => setInterval(fn, ms), clearInterval: (h) => clearInterval(h as number) });
+    handle({ type: 'start', id: 'a', interval: 100 });
+    handle({ type: 'start', id: 'b', interval: 100 });
+    vi.advanceTimersByTime(100);
+    expect(post.mock.calls).toEqual([[{ id: 'a' }], [{ id: 'b' }]]);
+    handle({ type: 'stopAll' });
+    vi.advanceTimersByTime(1000);
+    expect(post).toHaveBeenCalledTimes(2);
+  });
+});
