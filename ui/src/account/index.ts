@@ -17,3 +17,5 @@ export {
   setAnalyticsOptOut,
   trackEvent,
 } from './analytics';
+export type { AuthStep } from './auth-store';
+export { INITIAL_STREAK, useAuthStore } from './auth-store';

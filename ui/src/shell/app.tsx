@@ -1,11 +1,54 @@
-import { BrandMark } from './brand-mark';
+import { useEffect } from 'react';
+import { invokeHost } from '../desktop';
+import { SoundEngine } from '../media';
+import { bootSession } from './boot-store';
+import { RootScreen } from './root-screen';
+import { ToastStack } from './toasts';
+
+let firstEffectsDone = false;
+
+function unlockSound(): void {
+  try {
+    if (SoundEngine.init()) SoundEngine.resume();
+  } catch {
+    // sound is optional
+  }
+}
+
+const UNLOCK_EVENTS = ['pointerdown', 'keydown', 'touchstart'] as const;
 
 export function App() {
+  useEffect(() => {
+    // Once per page, also under StrictMode's double effects in development.
+    if (!firstEffectsDone) {
+      firstEffectsDone = true;
+      invokeHost('window_ready').catch(() => {});
+      void bootSession();
+    }
+  }, []);
+
+  useEffect(() => {
+    // Browsers start audio suspended until the first user gesture.
+    unlockSound();
+    const onFirstInput = () => {
+      unlockSound();
+      remove();
+    };
+    const remove = () => {
+      for (const type of UNLOCK_EVENTS) document.removeEventListener(type, onFirstInput, true);
+    };
+    for (const type of UNLOCK_EVENTS) document.addEventListener(type, onFirstInput, true);
+    return remove;
+  }, []);
+
   return (
-    <main className="screen">
-      <BrandMark />
-      <h1 className="title">Tapquarry</h1>
-      <p className="subtitle">Play games, earn hours, mine TORQ on the Brenvale network.</p>
-    </main>
+    <>
+      <RootScreen />
+      <ToastStack />
+    </>
   );
+}
+
+export function resetFirstEffectsForTests(): void {
+  firstEffectsDone = false;
 }

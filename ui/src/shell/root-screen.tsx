@@ -1,0 +1,36 @@
+import { useAuthStore } from '../account';
+import { useBootStore } from './boot-store';
+import { useT } from './i18n';
+import { ErrorScreen } from './screens/error-screen';
+import { HubPlaceholder } from './screens/hub-placeholder';
+import { LoadingScreen } from './screens/loading-screen';
+import { MigrationNotice } from './screens/migration-notice';
+import { PlaceholderScreen } from './screens/placeholder-screen';
+import { SignInScreen } from './screens/sign-in-screen';
+
+/** The first row that applies wins: migration, boot, then the sign-in step. */
+export function RootScreen() {
+  const t = useT();
+  const migrationNeeded = useBootStore((s) => s.migrationNeeded);
+  const booting = useBootStore((s) => s.booting);
+  const step = useAuthStore((s) => s.step);
+
+  if (migrationNeeded) return <MigrationNotice />;
+  if (booting) return <LoadingScreen text={t('common.loading')} />;
+  switch (step) {
+    case 'idle':
+      return <SignInScreen />;
+    case 'generating_keys':
+      return <LoadingScreen text={t('auth.genKeys')} />;
+    case 'needs_miner_address':
+      return <PlaceholderScreen title={t('auth.minerContract')} />;
+    case 'awaiting_wallet_confirm':
+      return <PlaceholderScreen title={t('auth.confirmInWallet')} />;
+    case 'authorized':
+      return <HubPlaceholder />;
+    case 'error':
+      return <ErrorScreen />;
+    default:
+      return null;
+  }
+}

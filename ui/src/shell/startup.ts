@@ -1,0 +1,40 @@
+import { APP_VERSION, getApiBase, initAnalytics } from '../account';
+import { invokeHost, isDesktopHost } from '../desktop';
+import { installGlobalErrorHandlers } from './global-errors';
+
+function handleServiceWorkers(): void {
+  const sw = typeof navigator === 'undefined' ? undefined : navigator.serviceWorker;
+  if (!sw) return;
+  if (isDesktopHost()) {
+    // A worker inside the host would answer navigations with the offline page.
+    sw.getRegistrations()
+      .then((regs) => Promise.all(regs.map((r) => r.unregister().catch(() => false))))
+      .catch(() => {});
+    return;
+  }
+  const register = () => {
+    sw.register('/sw.js').catch(() => {});
+  };
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register, { once: true });
+}
+
+function installDevtoolsShortcut(): void {
+  document.addEventListener('keydown', (event) => {
+    // By physical key, so that it works with any keyboard layout.
+    if (event.ctrlKey && event.shiftKey && event.code === 'KeyI') {
+      event.preventDefault();
+      invokeHost('open_devtools').catch(() => {});
+    }
+  });
+}
+
+/** Start-up steps that run before the first screen is drawn, in their order. */
+export function startApp(): void {
+  console.log(`[Tapquarry] v${APP_VERSION} | ${window.location.origin} | API: ${getApiBase()}`);
+  handleServiceWorkers();
+  installGlobalErrorHandlers();
+  void initAnalytics();
+  // Theme and text scale join here once they exist; their failures must not stop the start.
+  if (isDesktopHost()) installDevtoolsShortcut();
+}

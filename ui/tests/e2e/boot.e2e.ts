@@ -1,0 +1,80 @@
+import { existsSync, mkdirSync } from 'node:fs';
+import { resolve } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchChromium } from './support/browser';
+import { startStaticServer, type StaticServer } from './support/static-server';
+
+const dist = resolve(__dirname, '../../dist');
+const shots = resolve(__dirname, '../../test-results');
+
+let server: StaticServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  if (!existsSync(resolve(dist, 'index.html'))) throw new Error('ui/dist is missing: run `npm run build` first');
+  mkdirSync(shots, { recursive: true });
+  server = await startStaticServer(dist);
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+function watchErrors(page: Page): string[] {
+  const errors: string[] = [];
+  page.on('console', (msg) => {
+    if (msg.type() === 'error') errors.push(msg.text());
+  });
+  page.on('pageerror', (err) => errors.push(err.message));
+  return errors;
+}
+
+describe('first start in a browser', () => {
+  it('boots to the sign-in screen in English, then Russian after switching', async () => {
+    const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
+    const page = await context.newPage();
+    const errors = watchErrors(page);
+    await page.goto(`${server.origin}/`);
+    const signIn = page.locator('[data-screen="sign-in"]');
+    await signIn.waitFor();
+    expect(await signIn.getByText('Wallet Name', { exact: true }).count()).toBe(1);
+    expect(await page.title()).toBe('Tapquarry — Brenvale');
+    expect(await page.evaluate(() => localStorage.getItem('appid_migrated'))).toBe(
+      '0x0000000000000000000000000000000000000000000000000000000000000007',
+    );
+    await page.screenshot({ path: resolve(shots, 'sign-in-en.png') });
+
+    await page.getByRole('button', { name: 'RU' }).click();
+    await signIn.getByText('Имя кошелька', { exact: true }).waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('bv_locale'))).toBe('ru');
+
+    await page.reload();
+    await page.locator('[data-screen="sign-in"]').getByText('Имя кошелька', { exact: true }).waitFor();
+    await page.screenshot({ path: resolve(shots, 'sign-in-ru.png') });
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it('shows the migration notice for data of another application identifier', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = watchErrors(page);
+    await page.addInitScript(() => {
+      if (!sessionStorage.getItem('seeded')) {
+        sessionStorage.setItem('seeded', '1');
+        localStorage.setItem('lastWalletName', 'alice');
+        localStorage.setItem('appid_migrated', '0x01');
+      }
+    });
+    await page.goto(`${server.origin}/`);
+    await page.getByText('Mining Keys Update').waitFor();
+    await page.getByRole('button', { name: 'Continue' }).click();
+    await page.locator('[data-screen="sign-in"]').waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('lastWalletName'))).toBeNull();
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+});
