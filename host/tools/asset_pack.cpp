@@ -8,7 +8,9 @@
 #include <thread>
 #include <unordered_map>
 
+#include <brotli/decode.h>
 #include <brotli/encode.h>
+#include <sodium.h>
 
 namespace tapquarry::tools {
 namespace fs = std::filesystem;
@@ -36,6 +38,53 @@ std::optional<std::string> compress(const std::string& input, int quality) {
     return out;
 }
 
+std::string cache_name(const std::string& content, int quality) {
+    unsigned char hash[32];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(content.data()), content.size(), nullptr, 0);
+    char hex[sizeof hash * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
+    return std::string(hex) + "-q" + std::to_string(quality) + ".br";
+}
+
+// A cached blob is used only if it still decodes to exactly this content.
+bool decodes_to(const std::string& compressed, const std::string& content) {
+    std::string decoded(content.size(), '\0');
+    std::size_t size = decoded.size();
+    const auto result = BrotliDecoderDecompress(compressed.size(), reinterpret_cast<const std::uint8_t*>(compressed.data()),
+                                                &size, reinterpret_cast<std::uint8_t*>(decoded.data()));
+    return result == BROTLI_DECODER_RESULT_SUCCESS && size == content.size() && decoded == content;
+}
+
+void store_in_cache(const fs::path& file, const std::string& compressed) {
+    const fs::path temp = file.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(compressed.data(), static_cast<std::streamsize>(compressed.size()));
+        if (!out) return;
+    }
+    std::error_code ec;
+    fs::rename(temp, file, ec);
+}
+
+std::optional<std::string> compress_cached(const std::string& content, const PackOptions& options) {
+    if (options.cache_dir.empty()) return compress(content, options.quality);
+    const fs::path file = options.cache_dir / cache_name(content, options.quality);
+    if (std::optional<std::string> cached = read_file(file); cached && decodes_to(*cached, content)) return cached;
+    std::optional<std::string> compressed = compress(content, options.quality);
+    if (compressed) store_in_cache(file, *compressed);
+    return compressed;
+}
+
+void prune_cache(const PackOptions& options, const std::vector<std::string>& contents) {
+    if (options.cache_dir.empty()) return;
+    std::unordered_map<std::string, bool> used;
+    for (const std::string& content : contents) used[cache_name(content, options.quality)] = true;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(options.cache_dir, ec)) {
+        if (!used.contains(entry.path().filename().string())) fs::remove(entry.path(), ec);
+    }
+}
+
 }  // namespace
 
 PackResult pack_directory(const fs::path& dir, const PackOptions& options) {
@@ -45,6 +94,12 @@ PackResult pack_directory(const fs::path& dir, const PackOptions& options) {
     }
     if (!fs::is_regular_file(dir / "index.html", ec)) {
         return {std::nullopt, "folder " + dir.string() + " has no index.html"};
+    }
+
+    if (!options.cache_dir.empty()) {
+        if (sodium_init() < 0) return {std::nullopt, "libsodium could not be initialised"};
+        fs::create_directories(options.cache_dir, ec);
+        if (ec) return {std::nullopt, "cannot create " + options.cache_dir.string() + ": " + ec.message()};
     }
 
     Pack pack;
@@ -76,7 +131,7 @@ PackResult pack_directory(const fs::path& dir, const PackOptions& options) {
     std::atomic<bool> failed{false};
     auto worker = [&] {
         for (std::size_t i = next++; i < contents.size() && !failed; i = next++) {
-            std::optional<std::string> compressed = compress(contents[i], options.quality);
+            std::optional<std::string> compressed = compress_cached(contents[i], options);
             if (!compressed) {
                 failed = true;
                 return;
@@ -90,6 +145,7 @@ PackResult pack_directory(const fs::path& dir, const PackOptions& options) {
     worker();
     threads.clear();
     if (failed) return {std::nullopt, "Brotli compression failed"};
+    prune_cache(options, contents);
     return {std::move(pack), {}};
 }
 

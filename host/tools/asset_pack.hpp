@@ -26,6 +26,9 @@ struct Pack {
 struct PackOptions {
     int quality = 11;
     unsigned jobs = 1;
+    // Where compressed contents are kept between runs, by content hash; empty: no cache. A web
+    // build mostly changes its scripts, while fonts, images and audio stay as they were.
+    std::filesystem::path cache_dir;
 };
 
 struct PackResult {
@@ -34,7 +37,8 @@ struct PackResult {
 };
 
 // Reads every regular file under `dir` (folder symlinks are not followed), stores identical
-// contents once and compresses each distinct content with Brotli.
+// contents once and compresses each distinct content with Brotli. Cache entries not used by this
+// run are removed.
 PackResult pack_directory(const std::filesystem::path& dir, const PackOptions& options);
 
 }  // namespace tapquarry::tools

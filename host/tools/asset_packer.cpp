@@ -1,5 +1,6 @@
 // Packs the web UI build into a C++ source for the host:
-//   asset_packer --dist DIR --source OUT.cpp --blobs OUT.bin --namespace NS [--quality N] [--jobs N]
+//   asset_packer --dist DIR --source OUT.cpp --blobs OUT.bin --namespace NS
+//                [--cache DIR] [--quality N] [--jobs N]
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         else if (arg == "--source") source = value;
         else if (arg == "--blobs") blobs = value;
         else if (arg == "--namespace") ns = value;
+        else if (arg == "--cache") options.cache_dir = value;
         else if (arg == "--quality" && parse_int(value, number) && number >= 0 && number <= 11) options.quality = number;
         else if (arg == "--jobs" && parse_int(value, number) && number >= 1) options.jobs = static_cast<unsigned>(number);
         else return fail("unknown option or bad value: " + std::string(arg) + " " + value);

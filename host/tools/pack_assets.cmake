@@ -13,7 +13,7 @@ function(tapquarry_pack_assets target)
   add_custom_command(
     OUTPUT "${out}.cpp" "${out}.bin"
     COMMAND asset_packer --dist "${PACK_DIST}" --source "${out}.cpp" --blobs "${out}.bin"
-            --namespace "${PACK_NAMESPACE}"
+            --namespace "${PACK_NAMESPACE}" --cache "${out}.cache"
     DEPENDS asset_packer "${out}.inputs" ${inputs}
     COMMENT "Packing web content from ${PACK_DIST}"
     VERBATIM)

@@ -78,4 +78,28 @@ TEST(AssetPack, RefusesAFolderThatIsNotAWebBuild) {
     }
 }
 
+TEST(AssetPack, CacheIsReusedOnlyWhenItStillMatchesAndKeepsOnlyWhatIsUsed) {
+    TempDir dir;
+    const fs::path cache = dir.path() / "cache";
+    fs::create_directories(dir.path() / "dist");
+    dir.write("dist/index.html", "<!doctype html><p>one</p>");
+    dir.write("dist/audio/theme.ogg", std::string(500, 'o'));
+    const tapquarry::tools::PackOptions options{.quality = 11, .jobs = 1, .cache_dir = cache};
+    auto cache_entries = [&] { return std::distance(fs::directory_iterator(cache), fs::directory_iterator()); };
+
+    ASSERT_TRUE(pack_directory(dir.path() / "dist", options).pack);
+    EXPECT_EQ(cache_entries(), 2);
+
+    // A damaged entry is not trusted; a changed file leaves its old entry behind, then pruned.
+    for (const auto& entry : fs::directory_iterator(cache)) std::ofstream(entry.path(), std::ios::binary) << "garbage";
+    dir.write("dist/index.html", "<!doctype html><p>two</p>");
+    const auto result = pack_directory(dir.path() / "dist", options);
+    ASSERT_TRUE(result.pack) << result.error;
+    for (const auto& file : result.pack->files) {
+        const std::string expected = file.key == "/index.html" ? "<!doctype html><p>two</p>" : std::string(500, 'o');
+        EXPECT_EQ(decompress(result.pack->blobs[file.blob]), expected) << file.key;
+    }
+    EXPECT_EQ(cache_entries(), 2);
+}
+
 }  // namespace
