@@ -1,3 +1,22 @@
 export type { ChainData, MinerEventHandler, QuillEngineStatus } from './quill-engine';
 export { MINER_NOT_INITIALIZED, MINING_SESSION_MS, QuillEngine, quillEngineService } from './quill-engine';
 export { startWorkerTimer, stopWorkerTimer } from './worker-timer';
+export type {
+  ApiService,
+  DailyLoginResult,
+  EarnResult,
+  GameChampions,
+  GameChampionsResult,
+  HoursBalance,
+  LeaderEntry,
+  LeadersOptions,
+  LeadersResult,
+  MiningStartResult,
+  Payout,
+  ScoreEntry,
+  ScoreResult,
+} from './api-service';
+export { apiService } from './api-service';
+export type { HoursDepletedDetail, HoursState } from './hours-store';
+export { HOURS_DEPLETED_EVENT, HOURS_PER_GAME_MINUTE, useHoursStore } from './hours-store';
+export { formatHoursLong, formatHoursShort } from './hours-format';
