@@ -57,9 +57,12 @@ describe('loadQuillSdk', () => {
     const sdk = await loader.load();
     expect(typeof sdk.Miner).toBe('function');
     expect(typeof sdk.initSync).toBe('function');
-    const keys = await (sdk.gen_mining_keys as (id: string) => Promise<{ public: string }>)('0xabc');
+    const keys = (await sdk.gen_mining_keys('0xabc')) as unknown as { public: string };
     expect(keys.public).toBe('abc');
-    const addr = await (sdk.get_miner_address_by_wallet_name as (n: string) => Promise<string>)('alice');
+    const addr = await sdk.get_miner_address_by_wallet_name({
+      client_config: { network: { endpoints: [] } },
+      wallet_name: 'alice',
+    });
     expect(addr).toBe('0:alice');
   });
 

@@ -1,20 +1,10 @@
+import type { QuillSdkBindings } from '../../quill-sdk/quill_sdk';
 import { APP_VERSION } from './constants';
 import { installResilientWS } from './resilient-ws';
 import { getApiBase } from './server';
 
-/** Members the UI takes from the SDK's binding script; their shapes are declared by the SDK's types. */
-export interface QuillSdk {
-  GraphqlBlockData: unknown;
-  Miner: unknown;
-  MinerAccountData: unknown;
-  ResultOfGenMiningKeys: unknown;
-  Wallet: unknown;
-  ensure_mining_keys_propagated: unknown;
-  gen_mining_keys: unknown;
-  get_miner_address_by_wallet_name: unknown;
-  initSync: unknown;
-  default: (moduleOrPath?: unknown) => Promise<unknown>;
-}
+/** The object the evaluated binding script returns; its shapes are declared by the SDK's types. */
+export type QuillSdk = QuillSdkBindings;
 
 export const SDK_SCRIPT_NAME = 'quill_sdk.js';
 export const SDK_WASM_NAME = 'quill_sdk_bg.wasm';
@@ -98,15 +88,16 @@ export function createSdkLoader(options: SdkLoaderOptions): { load(): Promise<Qu
     }
 
     const body = transformBindingScript(new TextDecoder().decode(scriptBytes), scriptUrl);
-    const sdk = new Function(body)() as Partial<QuillSdk> | undefined;
+    const sdk = new Function(body)() as { [K in keyof QuillSdk]?: unknown } | undefined;
     if (!sdk || typeof sdk.default !== 'function') throw new Error('SDK initialiser is not a function');
 
-    const initResult = await sdk.default(wasmBytes);
+    const init = sdk.default as (module: ArrayBuffer) => Promise<unknown>;
+    const initResult = await init(wasmBytes);
     if (initResult === null || initResult === undefined) throw new Error('WASM init returned null/undefined');
 
     if (typeof sdk.gen_mining_keys === 'function') {
       try {
-        const probe: unknown = sdk.gen_mining_keys(PROBE_APP_ID);
+        const probe: unknown = (sdk.gen_mining_keys as (appId: string) => unknown)(PROBE_APP_ID);
         // The answer plays no part; only a throw from unwired exports does.
         if (probe instanceof Promise) probe.catch(() => {});
       } catch (err) {
@@ -115,7 +106,7 @@ export function createSdkLoader(options: SdkLoaderOptions): { load(): Promise<Qu
         }
       }
     }
-    return sdk as QuillSdk;
+    return sdk as unknown as QuillSdk;
   }
 
   return {
