@@ -22,6 +22,7 @@ const DEVNET_DEFAULTS: Record<string, string> = {
   WALLET_GOOGLE_PLAY: 'https://play.google.com/store/apps/details?id=net.brenvale.wallet',
   ANALYTICS_KEY: '',
   ANALYTICS_HOST: '',
+  TELEGRAM_BOT: '@tapquarry_bot',
 };
 
 function applySettingsDefaults(): void {
