@@ -55,6 +55,7 @@ class appindicator_tray final : public tray {
     app_indicator_set_icon_full(m_indicator.get(), m_icon_source.c_str(), m_settings.tooltip.c_str());
 
     auto* menu = gtk_menu_new();
+    GtkWidget* show_item = nullptr;
     if (!menu) return error{"could not create the tray menu"};
     for (const auto& entry : m_settings.menu) {
       GtkWidget* item = entry.separator ? gtk_separator_menu_item_new()
@@ -64,14 +65,15 @@ class appindicator_tray final : public tray {
         g_object_set_data_full(G_OBJECT(item), entry_id_key, g_strdup(entry.id.c_str()), g_free);
         g_signal_connect(item, "activate", G_CALLBACK(&appindicator_tray::on_activate), this);
         m_items.push_back(item);
+        if (entry.id == "show") show_item = item;
       }
       gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     }
     gtk_widget_show_all(menu);
     app_indicator_set_menu(m_indicator.get(), GTK_MENU(menu));
     // StatusNotifier hosts report no double click; their secondary activation (middle click)
-    // stands in for it.
-    g_signal_connect(m_indicator.get(), "secondary-activate", G_CALLBACK(&appindicator_tray::on_secondary), this);
+    // stands in for it and does what "Show Tapquarry" does.
+    if (show_item) app_indicator_set_secondary_activate_target(m_indicator.get(), show_item);
     app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
     return {};
   }
@@ -83,11 +85,6 @@ class appindicator_tray final : public tray {
     auto* self = static_cast<appindicator_tray*>(data);
     const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), entry_id_key));
     if (id && self->m_settings.on_menu) self->m_settings.on_menu(id);
-  }
-
-  static void on_secondary(AppIndicator*, guint, gpointer data) {
-    auto* self = static_cast<appindicator_tray*>(data);
-    if (self->m_settings.on_double_click) self->m_settings.on_double_click();
   }
 
   tray_settings m_settings;

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Drives the real desktop host under Xvfb and a private session bus.
+
+The host shows a fixture page that reports what it receives through `update_tray_status`, so every
+observation arrives as a "[deskapp] tray status: e2e:..." line on the host's stdout.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+WINDOW_TITLE = "^Tapquarry — Brenvale$"
+CLOSE_LINE = "[deskapp] window close requested — hiding to tray (mining continues)"
+REFUSED = "refused: not from the main window's page"
+
+
+class Host:
+    def __init__(self, command, cwd, env):
+        self.lines = []
+        self.lock = threading.Lock()
+        self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            with self.lock:
+                self.lines.append(line.rstrip("\n"))
+
+    def snapshot(self):
+        with self.lock:
+            return list(self.lines)
+
+    def wait_for(self, predicate, what, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for line in self.snapshot():
+                found = predicate(line)
+                if found:
+                    return found
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        fail(f"timed out waiting for {what}", self)
+
+    def wait_line(self, text, timeout=20.0):
+        return self.wait_for(lambda line: line == text, repr(text), timeout)
+
+    def count(self, text):
+        return sum(1 for line in self.snapshot() if line == text)
+
+
+def fail(message, host=None):
+    print(f"FAIL: {message}")
+    if host:
+        print("---- host stdout ----")
+        print("\n".join(host.snapshot()))
+        if host.process.poll() is None:
+            host.process.kill()
+    sys.exit(1)
+
+
+def check(condition, message, host):
+    if not condition:
+        fail(message, host)
+    print(f"ok: {message}")
+
+
+def run(*command, **kwargs):
+    return subprocess.run(command, capture_output=True, text=True, timeout=30, **kwargs)
+
+
+def visible_windows():
+    found = run("xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE)
+    return found.stdout.split()
+
+
+def wait_visible(expected, host, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if bool(visible_windows()) == expected:
+            return
+        time.sleep(0.1)
+    fail(f"window visible should be {expected}", host)
+
+
+def gdbus(*arguments):
+    return run("gdbus", "call", "--session", "--timeout", "5", *arguments).stdout
+
+
+def bus_names_of(pid):
+    names = re.findall(r"'(:[0-9.]+)'", gdbus("--dest", "org.freedesktop.DBus", "--object-path",
+                                              "/org/freedesktop/DBus", "--method",
+                                              "org.freedesktop.DBus.ListNames"))
+    owned = []
+    for name in names:
+        answer = gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                       "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name)
+        if re.search(rf"\b{pid}\b", answer):
+            owned.append(name)
+    return owned
+
+
+def find_tray(pid):
+    """The host's connection that exports the tray item, with the item's and its menu's paths."""
+    base = "/org/ayatana/NotificationItem"
+    for name in bus_names_of(pid):
+        xml = gdbus("--dest", name, "--object-path", base, "--method",
+                    "org.freedesktop.DBus.Introspectable.Introspect")
+        children = re.findall(r'node name=\\?"([^"\\]+)', xml)
+        if children:
+            item = f"{base}/{children[0]}"
+            return name, item, f"{item}/Menu"
+    return None, None, None
+
+
+def menu_entries(name, menu):
+    layout = gdbus("--dest", name, "--object-path", menu, "--method",
+                   "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]")
+    entries = []
+    for ident, props in re.findall(r"\((\d+), \{([^{}]*)\}, (?:@av )?\[\]\)", layout):
+        label = re.search(r"'label': <'([^']*)'>", props)
+        entries.append({
+            "id": int(ident),
+            "label": label.group(1) if label else None,
+            "enabled": "'enabled': <false>" not in props,
+            "separator": "'type': <'separator'>" in props,
+        })
+    return entries
+
+
+def click_entry(name, menu, ident):
+    gdbus("--dest", name, "--object-path", menu, "--method", "com.canonical.dbusmenu.Event",
+          str(ident), "clicked", "<''>", "0")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    parser.add_argument("--send-close", required=True)
+    parser.add_argument("--icons", required=True)
+    options = parser.parse_args()
+
+    root = tempfile.mkdtemp(prefix="tapquarry-e2e-")
+    try:
+        env = dict(os.environ)
+        for key, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                         ("XDG_CONFIG_HOME", "config"), ("XDG_RUNTIME_DIR", "run")):
+            os.makedirs(os.path.join(root, sub), mode=0o700)
+            env[key] = os.path.join(root, sub)
+        # Started from a folder without icons/tray-icon.png: the tray shows the window icon.
+        bare = os.path.join(root, "bare")
+        os.makedirs(bare)
+        with_icons = os.path.join(root, "with-icons")
+        os.makedirs(os.path.join(with_icons, "icons"))
+        shutil.copy(os.path.join(options.icons, "tray-icon.png"), os.path.join(with_icons, "icons"))
+
+        started = time.monotonic()
+        host = Host([options.host], bare, env)
+        host.wait_line("[deskapp] window_ready called")
+        print(f"ok: window_ready after {time.monotonic() - started:.2f}s")
+        page = host.wait_for(lambda l: re.fullmatch(r"\[deskapp\] tray status: e2e:loaded page=(\w+)", l), "page load")
+        page_id = page.group(1)
+        host.wait_line("[deskapp] tray status: e2e:version=1.6.32")
+        host.wait_line("[deskapp] tray status: e2e:unknown-refused=unknown command: no_such_command")
+        check(True, "page talks to the host over the bridge", host)
+
+        # A frame of another origin gets nothing served.
+        frame = host.wait_for(lambda l: re.fullmatch(r"\[deskapp\] tray status: e2e:frame:(\S+)", l), "frame report")
+        check(frame.group(1) in ("refused", "no-channel"), f"foreign frame refused ({frame.group(1)})", host)
+        check(host.count("[deskapp] tray status: e2e:frame:has-bridge") == 0, "foreign frame has no bridge object", host)
+        if frame.group(1) == "refused":
+            check(host.count(f'[deskapp] bridge call "update_tray_status" {REFUSED}') == 1, "refusal logged", host)
+        check(host.count("[deskapp] tray status: e2e:frame-was-served") == 0, "frame call never served", host)
+
+        # Close request through the X server, as a window manager sends it.
+        wait_visible(True, host)
+        window_id = visible_windows()[0]
+        run(options.send_close, window_id)
+        host.wait_line(CLOSE_LINE)
+        host.wait_line(f"[deskapp] tray status: e2e:window-hidden page={page_id}")
+        wait_visible(False, host)
+        check(host.process.poll() is None, "close hides the window; process and page live on", host)
+
+        # A second launch hands over and ends; the first brings its window back.
+        second = subprocess.run([options.host], cwd=with_icons, env=env, capture_output=True, text=True, timeout=30)
+        check(second.returncode == 0, "second launch ends with code 0", host)
+        check("window_ready" not in second.stdout, "second launch opens no window", host)
+        wait_visible(True, host)
+        check(len(visible_windows()) == 1 and host.process.poll() is None, "one window, first process still running", host)
+
+        # The tray over D-Bus: its menu, its image, its entries' actions.
+        name, item, menu = find_tray(host.process.pid)
+        check(menu is not None, f"tray exported on the session bus at {item}", host)
+        entries = [e for e in menu_entries(name, menu)]
+        labels = [(e["label"], e["enabled"]) for e in entries if not e["separator"]]
+        check(labels == [("Show Tapquarry", True), ("⛏ Mining: Idle", False), ("Quit", True)],
+              f"tray menu entries {labels}", host)
+        check(any(e["separator"] for e in entries), "tray menu has a separator", host)
+        icon = gdbus("--dest", name, "--object-path", item, "--method", "org.freedesktop.DBus.Properties.Get",
+                     "org.kde.StatusNotifierItem", "IconName")
+        check("window-icon.png" in icon, f"tray falls back to the window icon ({icon.strip()})", host)
+
+        run(options.send_close, visible_windows()[0])
+        wait_visible(False, host)
+        show = next(e for e in entries if e["label"] == "Show Tapquarry")
+        click_entry(name, menu, show["id"])
+        wait_visible(True, host)
+        check(True, "tray 'Show Tapquarry' shows the window", host)
+
+        # Reward ticks reach the page; afterwards the page navigates away and is refused.
+        host.wait_line("[deskapp] reward poll thread started")
+        host.wait_line("[deskapp] reward-tick → emit", timeout=25)
+        host.wait_line(f"[deskapp] tray status: e2e:reward-tick page={page_id}", timeout=5)
+        check(host.count("[deskapp] reward poll thread started") == 1, "one reward poll thread", host)
+        host.wait_for(lambda l: l == f'[deskapp] bridge call "update_tray_status" {REFUSED}'
+                      and host.count(l) >= (2 if frame.group(1) == "refused" else 1), "navigated page refusal")
+        check(host.count("[deskapp] tray status: e2e:navigated-page-was-served") == 0, "navigated page refused", host)
+
+        quit_entry = next(e for e in entries if e["label"] == "Quit")
+        click_entry(name, menu, quit_entry["id"])
+        try:
+            code = host.process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            fail("Quit did not end the process", host)
+        check(code == 0, "tray 'Quit' ends the process with code 0", host)
+        print("1 passed, 0 failed")
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
