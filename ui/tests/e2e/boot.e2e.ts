@@ -77,4 +77,37 @@ describe('first start in a browser', () => {
     expect(errors).toEqual([]);
     await context.close();
   });
+
+  it('inside the host drops a worker left by the browser deployment and reloads exactly once', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = watchErrors(page);
+    await page.goto(`${server.origin}/`);
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+    expect(await page.evaluate(() => navigator.serviceWorker.getRegistrations().then((r) => r.length))).toBe(1);
+
+    // From now on every document of this tab sees a host bridge, as the desktop host injects it.
+    await page.addInitScript(() => {
+      const loads = Number(sessionStorage.getItem('loads') ?? '0') + 1;
+      sessionStorage.setItem('loads', String(loads));
+      const calls: string[] = [];
+      (window as unknown as { __hostCalls: string[] }).__hostCalls = calls;
+      (window as unknown as { __TAPQUARRY_HOST__: unknown }).__TAPQUARRY_HOST__ = {
+        invoke: (command: string) => {
+          calls.push(command);
+          return Promise.resolve(null);
+        },
+        listen: () => Promise.resolve(() => {}),
+      };
+    });
+    await page.reload();
+    await page.waitForFunction(() => sessionStorage.getItem('loads') === '2');
+    await page.locator('[data-screen="sign-in"]').waitFor();
+    await page.waitForTimeout(500);
+    expect(await page.evaluate(() => sessionStorage.getItem('loads'))).toBe('2');
+    expect(await page.evaluate(() => navigator.serviceWorker.getRegistrations().then((r) => r.length))).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as { __hostCalls: string[] }).__hostCalls)).toContain('window_ready');
+    expect(errors).toEqual([]);
+    await context.close();
+  });
 });
