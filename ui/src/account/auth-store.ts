@@ -1,8 +1,17 @@
 import { create } from 'zustand';
-import { identifyAnalyticsUser, resetAnalytics } from './analytics';
+import { identifyAnalyticsUser, resetAnalytics, trackEvent } from './analytics';
 import { idbService } from './idb-service';
-import { LS_PLAY_ONLY_MODE, safeRemoveItem, safeSetItem, setLastWalletNameGuarded } from './local-keys';
-import type { AuthUser, StreakInfo } from './types';
+import {
+  LS_PLAY_ONLY_MODE,
+  cacheMinerAddress,
+  getCachedMinerAddress,
+  safeRemoveItem,
+  safeSetItem,
+  setLastWalletName,
+  setLastWalletNameGuarded,
+} from './local-keys';
+import type { AuthUser, MiningKeys, StreakInfo } from './types';
+import { walletService } from './wallet-service';
 
 export type AuthStep =
   | 'idle'
@@ -14,7 +23,59 @@ export type AuthStep =
 
 export const INITIAL_STREAK: StreakInfo = { currentDays: 0, lastActiveDate: '', longestStreak: 0 };
 
-interface AuthState {
+export const ADDRESS_LOOKUP_LIMIT_MS = 5000;
+export const MINER_INIT_LIMIT_MS = 12000;
+
+type MinerInitOutcome = 'ok' | 'net_error' | 'timeout';
+
+interface MinerEngine {
+  init(address: string, publicKey: string, secretKey: string): Promise<void>;
+}
+
+/**
+ * What sign-in reaches outside its own folder. The mining side is loaded on demand: the mining folder
+ * imports this one, and the mining store's reward poll may not exist in every build.
+ */
+export interface AuthDeps {
+  generateMiningKeys(walletName: string): Promise<MiningKeys>;
+  getMinerAddress(walletName: string): Promise<string>;
+  loadMinerEngine(): Promise<MinerEngine>;
+  ensureRewardPollRunning(): Promise<void> | void;
+  fetchBalance(walletName: string, minerAddress: string): Promise<void>;
+  disposeTorqReporter(): Promise<void> | void;
+  now(): number;
+}
+
+interface RewardPollStore {
+  getState(): { ensureRewardPollRunning?: () => unknown };
+}
+
+const defaultDeps: AuthDeps = {
+  generateMiningKeys: (name) => walletService.generateMiningKeys(name),
+  getMinerAddress: (name) => walletService.getMinerAddress(name),
+  loadMinerEngine: async () => (await import('../mining/quill-engine')).quillEngineService,
+  async ensureRewardPollRunning() {
+    const mining = (await import('../mining')) as unknown as { useMiningStore?: RewardPollStore };
+    await mining.useMiningStore?.getState().ensureRewardPollRunning?.();
+  },
+  async fetchBalance(walletName, minerAddress) {
+    const { useHoursStore } = await import('../mining/hours-store');
+    await useHoursStore.getState().fetchBalance(walletName, minerAddress);
+  },
+  async disposeTorqReporter() {
+    (await import('./token-reporter')).disposeTorqReporter();
+  },
+  now: () => Date.now(),
+};
+
+let deps: AuthDeps = defaultDeps;
+
+/** Replaces some of the store's outside calls (tests, or a build that wires them differently); null restores them. */
+export function setAuthDeps(overrides: Partial<AuthDeps> | null): void {
+  deps = overrides ? { ...defaultDeps, ...overrides } : defaultDeps;
+}
+
+export interface AuthState {
   step: AuthStep;
   user: AuthUser | null;
   streak: StreakInfo;
@@ -22,6 +83,13 @@ interface AuthState {
   isReconfirm: boolean;
   loading: boolean;
   restoreSession(walletName: string): Promise<boolean>;
+  initiateAuth(walletName: string): Promise<MiningKeys>;
+  setMinerAddress(address: string): void;
+  confirmFirstTap(): Promise<void>;
+  skipConfirmation(): Promise<void>;
+  reconfirmKeys(): void;
+  cancelReconfirm(): void;
+  setManualKeys(jsonText: string): void;
   startPlayOnlySession(walletName: string): void;
   logout(): void;
   clearError(): void;
@@ -36,6 +104,44 @@ const initialFields = () => ({
   loading: false,
 });
 
+const messageOf = (err: unknown): string => (err instanceof Error ? err.message : typeof err === 'string' ? err : '');
+
+const utcDate = (ms: number) => new Date(ms).toISOString().slice(0, 10);
+
+/** Resolves with `fallback` after `ms`; the timer is dropped as soon as `task` settles first. */
+function raceTimer<T, F>(task: Promise<T>, ms: number, fallback: F): Promise<T | F> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<F>((resolve) => {
+    timer = setTimeout(() => resolve(fallback), ms);
+  });
+  return Promise.race([task, limit]).finally(() => clearTimeout(timer));
+}
+
+function lookupMinerAddress(walletName: string): Promise<string | null> {
+  const cached = getCachedMinerAddress(walletName);
+  if (cached) return Promise.resolve(cached);
+  // A lookup that loses the race keeps running; its answer is dropped.
+  const lookup = deps.getMinerAddress(walletName).then(
+    (address) => address || null,
+    () => null,
+  );
+  return raceTimer(lookup, ADDRESS_LOOKUP_LIMIT_MS, null);
+}
+
+async function initMiner(user: AuthUser): Promise<MinerInitOutcome> {
+  // Loading the adapter is not the miner's initialisation: its failure ends the sign-in.
+  const engine = await deps.loadMinerEngine();
+  const keys = user.miningKeys;
+  const init = engine.init(user.minerAddress, keys?.public ?? '', keys?.secret ?? '').then(
+    (): MinerInitOutcome => 'ok',
+    (err: unknown): MinerInitOutcome => {
+      console.warn('[confirmFirstTap] Miner init error (non-fatal, will retry on mining):', err);
+      return 'net_error';
+    },
+  );
+  return raceTimer(init, MINER_INIT_LIMIT_MS, 'timeout' as const);
+}
+
 export const useAuthStore = create<AuthState>()((set, get) => ({
   ...initialFields(),
 
@@ -43,14 +149,133 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     try {
       const record = await idbService.loadWalletData(walletName);
       if (!record || !record.user?.isAuthorized) return false;
-      console.log('[restoreSession] walletName:', record.user.walletName);
-      console.log('[restoreSession] minerAddress:', record.user.minerAddress);
-      set({ user: record.user, streak: record.streak ?? { ...INITIAL_STREAK }, step: 'authorized' });
+      const { user } = record;
+      console.log('[restoreSession] walletName:', user.walletName);
+      console.log('[restoreSession] minerAddress:', user.minerAddress);
+      set({ user, streak: record.streak ?? { ...INITIAL_STREAK }, step: 'authorized' });
+      Promise.resolve()
+        .then(() => deps.fetchBalance(user.walletName, user.minerAddress))
+        .catch(() => {});
       return true;
     } catch (err) {
       console.error('[restoreSession] Failed to load wallet data:', err);
       return false;
     }
+  },
+
+  async initiateAuth(walletName) {
+    set({ loading: true, error: null, step: 'generating_keys' });
+    try {
+      const [keys, address] = await Promise.all([deps.generateMiningKeys(walletName), lookupMinerAddress(walletName)]);
+      if (address) cacheMinerAddress(walletName, address);
+      const user: AuthUser = {
+        walletName,
+        minerAddress: address ?? '',
+        miningKeys: keys,
+        isAuthorized: false,
+        activatedAt: null,
+      };
+      set({ user, step: address ? 'awaiting_wallet_confirm' : 'needs_miner_address', loading: false });
+      return keys;
+    } catch (err) {
+      set({ error: messageOf(err) || 'Key generation failed', step: 'error', loading: false });
+      throw err;
+    }
+  },
+
+  setMinerAddress(address) {
+    const user = get().user;
+    if (!user) return;
+    cacheMinerAddress(user.walletName, address);
+    set({ user: { ...user, minerAddress: address }, step: 'awaiting_wallet_confirm' });
+  },
+
+  async confirmFirstTap() {
+    const user = get().user;
+    if (!user) throw new Error('No user');
+    set({ loading: true, error: null });
+    try {
+      const outcome = await initMiner(user);
+      if (outcome !== 'ok') {
+        console.warn('[confirmFirstTap] Miner init did not complete:', outcome, '— proceeding anyway');
+      } else {
+        Promise.resolve()
+          .then(() => deps.ensureRewardPollRunning())
+          .catch(() => {});
+      }
+      const current = get().user;
+      // Signed out (or another wallet signed in) while the miner started: nothing left to authorise.
+      if (!current || current.walletName !== user.walletName) return;
+      const authorised: AuthUser = { ...current, isAuthorized: true, activatedAt: deps.now() };
+      const streak: StreakInfo = {
+        currentDays: 1,
+        lastActiveDate: utcDate(deps.now()),
+        longestStreak: Math.max(get().streak.longestStreak, 1),
+      };
+      await idbService.saveWalletData(authorised, streak);
+      setLastWalletName(authorised.walletName);
+      set({ user: authorised, streak, step: 'authorized', loading: false });
+      const method = get().isReconfirm ? 'reconfirm' : 'onboarding';
+      identifyAnalyticsUser(authorised.walletName, { method });
+      trackEvent('auth_completed', { method, miner_init_ok: outcome === 'ok' });
+    } catch (err) {
+      set({ error: messageOf(err) || 'First tap failed', step: 'error', loading: false });
+      throw err;
+    }
+  },
+
+  async skipConfirmation() {
+    if (!get().user) return;
+    try {
+      await get().confirmFirstTap();
+    } catch (err) {
+      console.error('[skipConfirmation] confirmFirstTap failed:', err);
+    }
+  },
+
+  reconfirmKeys() {
+    const user = get().user;
+    if (!user || !user.miningKeys?.deep_link) {
+      console.log('[auth] reconfirmKeys: no user or no deep_link, cannot reconfirm');
+      return;
+    }
+    console.log('[auth] reconfirmKeys: returning to awaiting_wallet_confirm with existing keys');
+    set({ step: 'awaiting_wallet_confirm', error: null, loading: false, isReconfirm: true });
+  },
+
+  cancelReconfirm() {
+    console.log('[auth] cancelReconfirm: returning to authorized');
+    set({ step: 'authorized', error: null, loading: false, isReconfirm: false });
+  },
+
+  setManualKeys(jsonText) {
+    try {
+      const parsed: unknown = JSON.parse(jsonText);
+      const root = parsed && typeof parsed === 'object' ? (parsed as Record<string, unknown>) : {};
+      const keys = root.keys && typeof root.keys === 'object' ? (root.keys as Record<string, unknown>) : {};
+      const text = (v: unknown) => (typeof v === 'string' ? v.trim() : '');
+      const publicKey = text(keys.public);
+      if (!publicKey) throw new Error('keys.public missing');
+      const secretKey = text(keys.secret);
+      if (!secretKey) throw new Error('keys.secret missing');
+      const minerAddress = text(root.miner_address);
+      if (!minerAddress) throw new Error('miner_address missing');
+      const user: AuthUser = {
+        walletName: get().user?.walletName || text(root.wallet_address) || 'imported',
+        minerAddress,
+        miningKeys: { public: publicKey, secret: secretKey, deep_link: '' },
+        isAuthorized: false,
+        activatedAt: null,
+      };
+      set({ user, error: null });
+    } catch (err) {
+      set({ error: `Key import failed: ${messageOf(err)}` });
+      return;
+    }
+    // Its failure lands in the error step; nothing to add here.
+    get()
+      .confirmFirstTap()
+      .catch(() => {});
   },
 
   startPlayOnlySession(rawName) {
@@ -63,7 +288,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       minerAddress: '',
       miningKeys: { public: '', secret: '', deep_link: '' },
       isAuthorized: true,
-      activatedAt: Date.now(),
+      activatedAt: deps.now(),
       isGuest: true,
     };
     identifyAnalyticsUser(walletName, { mode: 'play_only' });
@@ -71,6 +296,11 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
   },
 
   logout() {
+    try {
+      Promise.resolve(deps.disposeTorqReporter()).catch(() => {});
+    } catch {
+      // the reporter's failure must not keep the user signed in
+    }
     const user = get().user;
     if (user) {
       idbService.deleteWalletData(user.walletName).catch((err: unknown) => console.error('[auth] logout: delete failed:', err));

@@ -17,5 +17,9 @@ export {
   setAnalyticsOptOut,
   trackEvent,
 } from './analytics';
-export type { AuthStep } from './auth-store';
-export { INITIAL_STREAK, useAuthStore } from './auth-store';
+export type { AuthDeps, AuthState, AuthStep } from './auth-store';
+export { INITIAL_STREAK, setAuthDeps, useAuthStore } from './auth-store';
+export type { WalletService } from './wallet-service';
+export { isMinerAddress, walletService } from './wallet-service';
+export type { TorqleTransaction, TorqleTransactionType } from './torqle-store';
+export { useTorqleStore } from './torqle-store';
