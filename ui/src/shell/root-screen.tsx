@@ -1,12 +1,11 @@
 import { useAuthStore } from '../account';
+import { MinerAddressForm, TorqReporterBinding, WalletConfirmScreen, WalletNameForm } from '../account/sign-in';
 import { useBootStore } from './boot-store';
 import { useT } from './i18n';
 import { ErrorScreen } from './screens/error-screen';
 import { HubPlaceholder } from './screens/hub-placeholder';
 import { LoadingScreen } from './screens/loading-screen';
 import { MigrationNotice } from './screens/migration-notice';
-import { PlaceholderScreen } from './screens/placeholder-screen';
-import { SignInScreen } from './screens/sign-in-screen';
 
 /** The first row that applies wins: migration, boot, then the sign-in step. */
 export function RootScreen() {
@@ -19,15 +18,20 @@ export function RootScreen() {
   if (booting) return <LoadingScreen text={t('common.loading')} />;
   switch (step) {
     case 'idle':
-      return <SignInScreen />;
+      return <WalletNameForm />;
     case 'generating_keys':
       return <LoadingScreen text={t('auth.genKeys')} />;
     case 'needs_miner_address':
-      return <PlaceholderScreen title={t('auth.minerContract')} />;
+      return <MinerAddressForm />;
     case 'awaiting_wallet_confirm':
-      return <PlaceholderScreen title={t('auth.confirmInWallet')} />;
+      return <WalletConfirmScreen />;
     case 'authorized':
-      return <HubPlaceholder />;
+      return (
+        <>
+          <TorqReporterBinding />
+          <HubPlaceholder />
+        </>
+      );
     case 'error':
       return <ErrorScreen />;
     default:

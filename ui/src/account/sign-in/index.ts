@@ -1,0 +1,4 @@
+export { MinerAddressForm } from './miner-address-form';
+export { TorqReporterBinding, useTorqReporter } from './use-torq-reporter';
+export { WalletConfirmScreen } from './wallet-confirm-screen';
+export { WalletNameForm } from './wallet-name-form';
