@@ -151,9 +151,19 @@ class webkit_window final : public window, public web_view {
   }
 
  private:
-  // Accelerated compositing costs a GL context per web process; see the host's README.
+  // With a GPU, compositing on demand keeps animations, video and WebGL smooth. Without one
+  // (no DRM render node), GL would run on a CPU rasterizer: slower than WebKit's own CPU painting
+  // and some 60 MB more memory, so compositing stays off.
   static WebKitHardwareAccelerationPolicy acceleration_policy() {
-    return WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
+    if (GDir* devices = g_dir_open("/dev/dri", 0, nullptr)) {
+      bool render_node = false;
+      while (const gchar* name = g_dir_read_name(devices)) {
+        render_node = render_node || g_str_has_prefix(name, "renderD");
+      }
+      g_dir_close(devices);
+      if (render_node) return WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
+    }
+    return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
   }
 
   void set_icon(const window_settings& settings) {
