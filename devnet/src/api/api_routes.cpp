@@ -1,0 +1,33 @@
+#include "api/api_routes.hpp"
+
+#include <iostream>
+#include <memory>
+
+#include "api/app_server.hpp"
+#include "catalog/catalog_routes.hpp"
+
+namespace devnet::api {
+
+void register_routes(http::router& routes, services& s) {
+    routes.get("/api/health", [](const http::request&) { return http::response::json(200, {{"status", "ok"}}); });
+
+    std::string games_dir = DEVNET_DEFAULT_GAMES_DIR;
+    std::string releases_dir = DEVNET_DEFAULT_RELEASES_DIR;
+    app_settings settings;
+
+    std::vector<std::string> problems;
+    auto games = std::make_shared<const catalog::game_catalog>(catalog::game_catalog::load(games_dir, problems));
+    for (const auto& problem : problems) std::cout << "[devnet] games: skipped " << problem << "\n";
+    std::cout << "[devnet] games catalog from " << games_dir << ": " << games->bundles().size() << " bundles\n";
+    auto releases = std::make_shared<const catalog::release_shelf>(releases_dir);
+
+    auto server = std::make_shared<app_server>(s.db, s.clock, s.network, games, releases, std::move(settings));
+    server->add_routes(routes);
+    catalog::add_file_routes(routes, games, releases);
+
+    // Unknown /api paths answer JSON instead of reaching the web UI's catch-all.
+    for (const char* method : {"GET", "POST", "PUT", "DELETE", "PATCH"})
+        routes.add(method, "/api/*", [](const http::request&) { return http::response::error(404, "not found"); });
+}
+
+} // namespace devnet::api
