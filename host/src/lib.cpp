@@ -20,6 +20,15 @@ std::string replace_once(std::string text, std::string_view placeholder, std::st
   return text;
 }
 
+// A name sent by an untrusted page goes into one log line: no line breaks or control characters.
+std::string printable(std::string_view text) {
+  std::string shown(text);
+  for (auto& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::vector<platform::menu_entry> tray_menu_entries() {
@@ -211,7 +220,7 @@ void app::on_bridge_call(std::string_view message, std::string_view page_uri,
   }
   const auto& call = parsed.value();
   if (check_caller(page_uri, call.token, m_bridge_token) != caller_verdict::trusted) {
-    m_config.log("[deskapp] bridge call \"" + call.command +
+    m_config.log("[deskapp] bridge call \"" + printable(call.command) +
                  "\" refused: not from the main window's page");
     reply(bridge_reply_error("not allowed from this page"));
     return;

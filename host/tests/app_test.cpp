@@ -257,6 +257,15 @@ TEST(app_bridge, refuses_calls_from_anywhere_but_the_main_page) {
   }
 }
 
+TEST(app_bridge, refused_command_names_cannot_forge_log_lines) {
+  app_fixture f;
+  f.host->run();
+  f.call("x\n[deskapp] window_ready called", json::object(), "https://evil.example/");
+  auto lines = f.logs->lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "[deskapp] bridge call \"x?[deskapp] window_ready called\" refused: not from the main window's page");
+}
+
 TEST(app_bridge, malformed_message_is_refused_with_an_error) {
   app_fixture f;
   f.host->run();

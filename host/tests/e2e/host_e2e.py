@@ -229,6 +229,16 @@ def main():
         except subprocess.TimeoutExpired:
             fail("Quit did not end the process", host)
         check(code == 0, "tray 'Quit' ends the process with code 0", host)
+
+        # Started where icons/tray-icon.png exists, the tray shows that file.
+        host = Host([options.host], with_icons, env)
+        host.wait_line("[deskapp] window_ready called")
+        name, item, menu = find_tray(host.process.pid)
+        icon = gdbus("--dest", name, "--object-path", item, "--method", "org.freedesktop.DBus.Properties.Get",
+                     "org.kde.StatusNotifierItem", "IconName")
+        check(os.path.join(with_icons, "icons", "tray-icon.png") in icon, f"tray shows icons/tray-icon.png ({icon.strip()})", host)
+        host.process.terminate()
+        host.process.wait(timeout=15)
         print("1 passed, 0 failed")
     finally:
         shutil.rmtree(root, ignore_errors=True)
