@@ -1,6 +1,7 @@
 // Prints the packed table's size and the time to resolve and decompress two requests.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -16,19 +17,32 @@ const PackedTable& table();
 namespace {
 using namespace tapquarry::assets;
 
-double median_us(const std::string& path, int rounds) {
-    std::vector<double> times;
+double thread_cpu_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Wall time and this thread's CPU time; on a busy machine the second is the steadier figure.
+void measure(const std::string& label, const std::string& path, int rounds) {
+    std::vector<double> wall, cpu;
     std::size_t sink = 0;
     for (int i = 0; i < rounds; ++i) {
+        const double cpu_start = thread_cpu_us();
         const auto start = std::chrono::steady_clock::now();
         const auto served = serve(path);
         const auto end = std::chrono::steady_clock::now();
+        cpu.push_back(thread_cpu_us() - cpu_start);
         sink += served ? served->body.size() : 0;
-        times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        wall.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
-    std::sort(times.begin(), times.end());
     if (sink == 0) std::printf("  (nothing served for %s)\n", path.c_str());
-    return times[times.size() / 2];
+    std::printf("  %-40s wall %8.1f us   cpu %8.1f us\n", label.c_str(), median(wall), median(cpu));
 }
 
 }  // namespace
@@ -53,10 +67,10 @@ int main() {
     const int rounds = 501;
     std::printf("median resolve+decompress over %d requests:\n", rounds);
     const auto* index = table.find("/index.html");
-    std::printf("  /  (index.html, %zu bytes)  %.1f us\n", index ? index->original_size : 0, median_us("/", rounds));
+    measure("/ (index.html, " + std::to_string(index ? index->original_size : 0) + " B)", "/", rounds);
     if (main_script != nullptr) {
         const std::string key(main_script->key);
-        std::printf("  %s  (%zu bytes)  %.1f us\n", key.c_str(), main_script->original_size, median_us(key, rounds));
+        measure(key + " (" + std::to_string(main_script->original_size) + " B)", key, rounds);
     } else {
         std::printf("  no script under /assets/\n");
     }
