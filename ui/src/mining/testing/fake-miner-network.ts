@@ -67,6 +67,8 @@ export interface NetworkStats {
   claimsRefused: number;
   /** Wall time of every accepted session result. */
   acceptedAt: number[];
+  /** Wall time of every session the network opened. */
+  startedAt: number[];
 }
 
 export type FakeOperation =
@@ -145,6 +147,7 @@ export class FakeMinerNetwork {
     claims: 0,
     claimsRefused: 0,
     acceptedAt: [],
+    startedAt: [],
   };
 
   constructor(options: FakeNetworkOptions = {}) {
@@ -271,6 +274,7 @@ export class FakeMinerNetwork {
       }, durationMs + this.unsubmittedGraceMs);
       this.open = session;
       this.stats.sessionsStarted += 1;
+      this.stats.startedAt.push(startedAt);
       this.publish(session, 'status_updated', { status: 'computing' });
       return session;
     });
