@@ -160,6 +160,20 @@ def main():
         os.makedirs(os.path.join(with_icons, "icons"))
         shutil.copy(os.path.join(options.icons, "tray-icon.png"), os.path.join(with_icons, "icons"))
 
+        # The desktop's default browser is a recorder, so the test sees what the link opener opens.
+        opened_file = os.path.join(root, "opened.txt")
+        recorder = os.path.join(root, "record-open")
+        with open(recorder, "w") as script:
+            script.write(f'#!/bin/sh\necho "$1" >> "{opened_file}"\n')
+        os.chmod(recorder, 0o755)
+        os.makedirs(os.path.join(env["XDG_DATA_HOME"], "applications"))
+        with open(os.path.join(env["XDG_DATA_HOME"], "applications", "e2e-browser.desktop"), "w") as entry:
+            entry.write(f"[Desktop Entry]\nType=Application\nName=e2e browser\nExec={recorder} %u\n"
+                        "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+        with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as defaults:
+            defaults.write("[Default Applications]\nx-scheme-handler/https=e2e-browser.desktop\n"
+                           "x-scheme-handler/http=e2e-browser.desktop\n")
+
         started = time.monotonic()
         host = Host([options.host], bare, env)
         host.wait_line("[deskapp] window_ready called")
@@ -169,6 +183,25 @@ def main():
         host.wait_line("[deskapp] tray status: e2e:version=1.6.32")
         host.wait_line("[deskapp] tray status: e2e:unknown-refused=unknown command: no_such_command")
         check(True, "page talks to the host over the bridge", host)
+        host.wait_line("[deskapp] tray status: e2e:secret-roundtrip=true")
+        check(not any("e2e-secret-5eed" in line for line in host.snapshot()), "secret round trip, never logged", host)
+        key_file = os.path.join(env["XDG_DATA_HOME"], "io.tapquarry.tapquarry", "secret.key")
+        check(os.path.exists(key_file) and os.stat(key_file).st_mode & 0o077 == 0, "key file private to the user", host)
+
+        # Link clicks: a primary click on a target=_blank https link goes to the default browser;
+        # a middle click on the same link is left to the web view.
+        wait_visible(True, host)
+        window_id = visible_windows()[0]
+        run("xdotool", "mousemove", "--window", window_id, "60", "40", "click", "2")
+        host.wait_line("[deskapp] tray status: e2e:link-auxclick button=1")
+        run("xdotool", "mousemove", "--window", window_id, "60", "40", "click", "1")
+        host.wait_line("[deskapp] tray status: e2e:link-click button=0")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(opened_file) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        time.sleep(0.5)
+        opened = open(opened_file).read().split() if os.path.exists(opened_file) else []
+        check(opened == ["https://example.org/e2e-link"], f"link opened once in the default browser ({opened})", host)
 
         # A frame of another origin gets nothing served.
         frame = host.wait_for(lambda l: re.fullmatch(r"\[deskapp\] tray status: e2e:frame:(\S+)", l), "frame report")
