@@ -178,7 +178,7 @@ def main():
         host = Host([options.host], bare, env)
         host.wait_line("[deskapp] window_ready called")
         print(f"ok: window_ready after {time.monotonic() - started:.2f}s")
-        page = host.wait_for(lambda l: re.fullmatch(r"\[deskapp\] tray status: e2e:loaded page=(\w+)", l), "page load")
+        page = host.wait_for(lambda l: re.fullmatch(r"\[deskapp\] tray status: e2e:loaded page=(\w+) run=1", l), "page load")
         page_id = page.group(1)
         host.wait_line("[deskapp] tray status: e2e:version=1.6.32")
         host.wait_line("[deskapp] tray status: e2e:unknown-refused=unknown command: no_such_command")
@@ -270,6 +270,15 @@ def main():
         icon = gdbus("--dest", name, "--object-path", item, "--method", "org.freedesktop.DBus.Properties.Get",
                      "org.kde.StatusNotifierItem", "IconName")
         check(os.path.join(with_icons, "icons", "tray-icon.png") in icon, f"tray shows icons/tray-icon.png ({icon.strip()})", host)
+        host.wait_for(lambda l: re.fullmatch(r"\[deskapp\] tray status: e2e:loaded page=\w+ run=2", l), "second run")
+
+        # process.restart: the same process starts afresh and finds its profile again.
+        pid = host.process.pid
+        run(options.send_close, visible_windows()[0])
+        host.wait_for(lambda l: re.fullmatch(r"\[deskapp\] tray status: e2e:loaded page=\w+ run=3", l), "run after restart")
+        check(host.process.poll() is None and host.count("[deskapp] window_ready called") == 2,
+              "restart re-executes the host, local storage kept", host)
+        wait_visible(True, host)
         host.process.terminate()
         host.process.wait(timeout=15)
         print("1 passed, 0 failed")
