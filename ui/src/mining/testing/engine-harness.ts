@@ -27,9 +27,12 @@ export interface EngineHarnessOptions {
 // An earlier test's engine stays in memory with its window and document listeners; they are removed
 // before the next engine loads, so that only one engine hears "hours:depleted", "online" and the rest.
 const added: Array<{ target: EventTarget; type: string; listener: EventListenerOrEventListenerObject }> = [];
+const originalAdd = new Map<EventTarget, EventTarget['addEventListener']>();
+
 function recordListeners(): void {
   for (const target of [window, document] as EventTarget[]) {
-    const original = target.addEventListener.bind(target);
+    if (!originalAdd.has(target)) originalAdd.set(target, target.addEventListener.bind(target));
+    const original = originalAdd.get(target) as EventTarget['addEventListener'];
     vi.spyOn(target, 'addEventListener').mockImplementation(
       (type: string, listener: EventListenerOrEventListenerObject | null, opts?: boolean | AddEventListenerOptions) => {
         if (listener) added.push({ target, type, listener });

@@ -23,6 +23,12 @@ export interface FakeNetworkOptions {
   /** Delay of a dropped event socket's reconnection (the reconnecting socket's first back-off). */
   reconnectDelayMs?: number;
   random?: () => number;
+  /**
+   * Timer for the network's own delays (latency, closing unsubmitted sessions). The page's timers may
+   * be throttled in a simulation of a hidden window; the network's are not.
+   */
+  schedule?: (fn: () => void, ms: number) => unknown;
+  cancel?: (handle: unknown) => void;
   faults?: FakeNetworkFaults;
   /** The key registered on the miner; null accepts any key. */
   registeredKey?: string | null;
@@ -45,7 +51,7 @@ export interface NetSession {
   events: NetEvent[];
   listeners: Set<() => void>;
   closed: boolean;
-  graceTimer: ReturnType<typeof setTimeout> | null;
+  graceTimer: unknown;
 }
 
 export interface SubmittedTap {
@@ -118,6 +124,8 @@ export class FakeMinerNetwork {
   readonly unsubmittedGraceMs: number;
   readonly reconnectDelayMs: number;
   readonly random: () => number;
+  readonly schedule: (fn: () => void, ms: number) => unknown;
+  readonly cancel: (handle: unknown) => void;
   faults: Required<FakeNetworkFaults>;
   registeredKey: string | null;
 
@@ -159,6 +167,8 @@ export class FakeMinerNetwork {
     this.unsubmittedGraceMs = options.unsubmittedGraceMs ?? 30_000;
     this.reconnectDelayMs = options.reconnectDelayMs ?? 1200;
     this.random = options.random ?? Math.random;
+    this.schedule = options.schedule ?? ((fn, ms) => setTimeout(fn, ms));
+    this.cancel = options.cancel ?? ((handle) => clearTimeout(handle as ReturnType<typeof setTimeout>));
     this.faults = { dropSocket: 0, rateLimit: 0, reject: 0, ...options.faults };
     this.registeredKey = options.registeredKey ?? null;
   }
@@ -217,7 +227,7 @@ export class FakeMinerNetwork {
 
   private async request<T>(op: FakeOperation, answer: () => T): Promise<T> {
     this.stats.requests += 1;
-    await new Promise<void>((resolve) => setTimeout(resolve, this.latencyMs));
+    await new Promise<void>((resolve) => this.schedule(resolve, this.latencyMs));
     if (this.outage) {
       this.stats.networkErrors += 1;
       throw networkError();
@@ -266,7 +276,7 @@ export class FakeMinerNetwork {
         closed: false,
         graceTimer: null,
       };
-      session.graceTimer = setTimeout(() => {
+      session.graceTimer = this.schedule(() => {
         if (session.closed) return;
         this.stats.timedOut += 1;
         this.publish(session, 'status_updated', { status: 'removed' });
@@ -344,7 +354,7 @@ export class FakeMinerNetwork {
 
   private close(session: NetSession): void {
     session.closed = true;
-    if (session.graceTimer) clearTimeout(session.graceTimer);
+    if (session.graceTimer !== null) this.cancel(session.graceTimer);
     session.graceTimer = null;
     if (this.open === session) this.open = null;
   }

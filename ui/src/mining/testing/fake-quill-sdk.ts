@@ -19,7 +19,7 @@ class EventSocket {
   private connected = false;
   private closed = false;
   private lastSeq = 0;
-  private timers: Array<ReturnType<typeof setTimeout>> = [];
+  private timers: Array<{ handle: unknown; page: boolean }> = [];
   private readonly unregister: () => void;
   private readonly offOutage: () => void;
 
@@ -40,12 +40,23 @@ class EventSocket {
     }
   }
 
-  private later(ms: number, fn: () => void): void {
-    const handle = setTimeout(() => {
-      this.timers = this.timers.filter((h) => h !== handle);
+  /** Network delays run on the network's clock; the reconnect back-off is a page timer. */
+  private later(ms: number, fn: () => void, page = false): void {
+    const entry = { handle: null as unknown, page };
+    const run = () => {
+      this.timers = this.timers.filter((t) => t !== entry);
       fn();
-    }, ms);
-    this.timers.push(handle);
+    };
+    entry.handle = page ? setTimeout(run, ms) : this.network.schedule(run, ms);
+    this.timers.push(entry);
+  }
+
+  private clearTimers(): void {
+    for (const t of this.timers) {
+      if (t.page) clearTimeout(t.handle as ReturnType<typeof setTimeout>);
+      else this.network.cancel(t.handle);
+    }
+    this.timers = [];
   }
 
   private readonly flush = (): void => {
@@ -66,7 +77,7 @@ class EventSocket {
   private connect(): void {
     if (this.closed || this.connected) return;
     if (this.network.isDown() || this.network.eventsHeld) {
-      this.later(this.network.reconnectDelayMs, () => this.connect());
+      this.later(this.network.reconnectDelayMs, () => this.connect(), true);
       return;
     }
     this.connected = true;
@@ -77,13 +88,12 @@ class EventSocket {
   private drop(): void {
     this.connected = false;
     this.session.listeners.delete(this.flush);
-    this.later(this.network.reconnectDelayMs, () => this.connect());
+    this.later(this.network.reconnectDelayMs, () => this.connect(), true);
   }
 
   private forceReconnect(): void {
     if (this.closed || this.connected) return;
-    for (const h of this.timers) clearTimeout(h);
-    this.timers = [];
+    this.clearTimers();
     this.later(this.network.latencyMs, () => this.connect());
   }
 
@@ -92,8 +102,7 @@ class EventSocket {
     this.closed = true;
     this.connected = false;
     this.session.listeners.delete(this.flush);
-    for (const h of this.timers) clearTimeout(h);
-    this.timers = [];
+    this.clearTimers();
     this.unregister();
     this.offOutage();
   }
