@@ -44,7 +44,9 @@ beforeEach(() => {
   localStorage.clear();
   useAuthStore.setState({ step: 'idle', user: null, error: null, loading: false, isReconfirm: false });
 });
-afterEach(() => {
+afterEach(async () => {
+  // Lets the QR code's on-demand encoder land inside act.
+  await act(async () => {});
   act(() => root.unmount());
   container.remove();
   vi.useRealTimers();
@@ -122,10 +124,9 @@ describe('wallet confirmation screen', () => {
     const cancelReconfirm = vi.fn();
     useAuthStore.setState({ step: 'awaiting_wallet_confirm', user: user(), isReconfirm: true, cancelReconfirm });
     render(WalletConfirmScreen);
-    await vi.waitFor(async () => {
-      await act(async () => {});
-      expect(container.querySelector('svg.si-qr')).not.toBeNull();
-    });
+    for (let i = 0; i < 100 && !container.querySelector('svg.si-qr'); i += 1) {
+      await act(async () => new Promise((r) => setTimeout(r, 10)));
+    }
     const svg = container.querySelector('svg.si-qr') as SVGElement;
     expect(svg.getAttribute('width')).toBe('200');
     expect(svg.getAttribute('viewBox')).toBe(`0 0 ${svg.dataset.modules} ${svg.dataset.modules}`);
