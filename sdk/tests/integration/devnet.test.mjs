@@ -126,17 +126,13 @@ describe('SDK against devnet', () => {
   });
 
   test('a socket lost around the submission is survived when the caller reconnects it', async (t) => {
-    const Reconnecting = reconnectingSocketClass(NativeWebSocket, { delayMs: 800 });
+    // Reconnecting only after the result is due means the acceptance is produced while disconnected.
+    const Reconnecting = reconnectingSocketClass(NativeWebSocket, { delayMs: SESSION_MS + 500 });
     globalThis.WebSocket = Reconnecting;
     t.after(() => { globalThis.WebSocket = NativeWebSocket; });
     const { miner } = await approvedMiner(t, 'demo');
-    const startedAt = Date.now();
     const events = await runSession(miner, [[120, 140], [121, 141], [122, 142]], {
-      // Drop just before the result goes out, so the acceptance is produced while disconnected.
-      onComputing: async () => {
-        await sleep(Math.max(0, SESSION_MS - 150 - (Date.now() - startedAt)));
-        Reconnecting.instances[0].drop();
-      },
+      onComputing: async () => { Reconnecting.instances[0].drop(); },
     });
     const socket = Reconnecting.instances[0];
     assert.ok(socket.opens >= 2, 'the socket was reopened');
