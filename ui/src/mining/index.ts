@@ -20,3 +20,6 @@ export { apiService } from './api-service';
 export type { HoursDepletedDetail, HoursState } from './hours-store';
 export { HOURS_DEPLETED_EVENT, HOURS_PER_GAME_MINUTE, useHoursStore } from './hours-store';
 export { formatHoursLong, formatHoursShort } from './hours-format';
+export type { MiningSession, MiningState, MiningStatus, RewardLogEntry, RewardTrigger } from './engine';
+export { getInRestartGap, getShouldAutoRestart, useMiningStore } from './engine';
+export { MiningHome, MiningPanel, TransactionsList, getAutoTapIntervalMs, useTapSettingsStore } from './panel';

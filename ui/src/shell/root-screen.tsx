@@ -1,4 +1,5 @@
 import { useAuthStore } from '../account';
+import { MiningHome } from '../mining';
 import { MinerAddressForm, TorqReporterBinding, WalletConfirmScreen, WalletNameForm } from '../account/sign-in';
 import { useBootStore } from './boot-store';
 import { useT } from './i18n';
@@ -13,6 +14,7 @@ export function RootScreen() {
   const migrationNeeded = useBootStore((s) => s.migrationNeeded);
   const booting = useBootStore((s) => s.booting);
   const step = useAuthStore((s) => s.step);
+  const miningUser = useAuthStore((s) => !!s.user && !s.user.isGuest);
 
   if (migrationNeeded) return <MigrationNotice />;
   if (booting) return <LoadingScreen text={t('common.loading')} />;
@@ -29,7 +31,7 @@ export function RootScreen() {
       return (
         <>
           <TorqReporterBinding />
-          <HubPlaceholder />
+          {miningUser ? <MiningHome /> : <HubPlaceholder />}
         </>
       );
     case 'error':

@@ -1,0 +1,248 @@
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useAuthStore } from '../../account';
+import { SoundEngine } from '../../media';
+import { useT } from '../../shell/i18n';
+import { getInRestartGap, getShouldAutoRestart, useMiningStore } from '../engine';
+import { useHoursStore } from '../hours-store';
+import { countdownStart, epochCountdown, formatEpochStart } from './epoch-time';
+import { NetworkEpochCard } from './network-epoch-card';
+import { fetchLockedTorq, fetchUnlockedTorq } from './panel-requests';
+import { formatNumber, keysLookBroken } from './reward-log-view';
+import { useTapSettingsStore } from './tap-settings-store';
+import { TapSpeedPicker } from './tap-speed-picker';
+import { usePolled, useTicker } from './use-ticker';
+
+const BALANCE_POLL_MS = 60_000;
+const RING_RADIUS = 92;
+const RING_LENGTH = 2 * Math.PI * RING_RADIUS;
+
+export interface MiningPanelProps {
+  showTransactions: boolean;
+  /** Without it there is no transactions toggle. */
+  onToggleTransactions?: () => void;
+  rewardCount: number;
+}
+
+function statusText(status: string, restartPending: boolean): string {
+  if (status === 'mining') return 'Mining';
+  if (status === 'starting') return 'Starting';
+  if (status === 'stopping') return 'Stopping';
+  if (restartPending) return 'Next session soon';
+  if (status === 'error') return 'Needs attention';
+  return 'Idle';
+}
+
+export function MiningPanel({ showTransactions, onToggleTransactions, rewardCount }: MiningPanelProps) {
+  const t = useT();
+  const status = useMiningStore((s) => s.status);
+  const chainData = useMiningStore((s) => s.chainData);
+  const totalTaps = useMiningStore((s) => s.totalTaps);
+  const rewardLog = useMiningStore((s) => s.rewardLog);
+  const startMining = useMiningStore((s) => s.startMining);
+  const stopMining = useMiningStore((s) => s.stopMining);
+  const earnedToday = useHoursStore((s) => s.earnedToday);
+  const user = useAuthStore((s) => s.user);
+  const reconfirmKeys = useAuthStore((s) => s.reconfirmKeys);
+  const tapsPerEpoch = useTapSettingsStore((s) => s.tapsPerEpoch);
+  const setTapsPerEpoch = useTapSettingsStore((s) => s.setTapsPerEpoch);
+
+  const now = useTicker(1000);
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const [keptStart, setKeptStart] = useState<bigint | null>(null);
+
+  const walletName = user?.walletName ?? '';
+  const loadLocked = useMemo(() => (walletName ? () => fetchLockedTorq(walletName) : null), [walletName]);
+  const loadUnlocked = useMemo(() => (walletName ? () => fetchUnlockedTorq(walletName) : null), [walletName]);
+  const locked = usePolled(loadLocked, BALANCE_POLL_MS);
+  const unlocked = usePolled(loadUnlocked, BALANCE_POLL_MS);
+
+  // Re-read on every one-second render: the engine's pacing state lives outside the store.
+  const restartPending = getShouldAutoRestart() || getInRestartGap();
+  const mining = status === 'mining';
+  const starting = status === 'starting';
+  const stopping = status === 'stopping';
+  const active = mining || restartPending;
+  const needsKeys = !!user && !user.isGuest && !user.miningKeys?.deep_link;
+  const broken = keysLookBroken(user, chainData, rewardLog, now);
+
+  const start = countdownStart(chainData);
+  const countdown = epochCountdown(start, now, mining);
+  useEffect(() => {
+    if (mining && start !== null && start !== keptStart) setKeptStart(start);
+  }, [mining, start, keptStart]);
+
+  const onPress = () => {
+    if (!walletName) return;
+    SoundEngine.play('uiClick');
+    if (needsKeys) {
+      reconfirmKeys();
+      return;
+    }
+    if (active) {
+      void stopMining();
+      return;
+    }
+    if (status === 'idle' || status === 'stopped' || status === 'error') startMining(walletName);
+  };
+
+  const closePicker = useCallback(() => setPickerOpen(false), []);
+
+  let centre;
+  let label: string;
+  if (active) {
+    centre = (
+      <>
+        <span className="mine-glyph" aria-hidden="true">
+          ⏸
+        </span>
+        <span className="mine-countdown">{countdown.text}</span>
+        <span className="mine-caption">to next epoch</span>
+      </>
+    );
+    label = mining ? 'Stop mining' : 'Auto-restart soon';
+  } else if (needsKeys) {
+    centre = (
+      <>
+        <span className="mine-glyph" aria-hidden="true">
+          🔑
+        </span>
+        <span className="mine-caption">{t('mining.needKeysHint')}</span>
+      </>
+    );
+    label = t('mining.needKeys');
+  } else {
+    centre = (
+      <>
+        <span className="mine-glyph mine-glyph-play" aria-hidden="true">
+          ▶
+        </span>
+        <span className="mine-caption">5.5 min epoch</span>
+      </>
+    );
+    label = starting ? 'Starting…' : 'Start mining';
+  }
+
+  const ringOffset = RING_LENGTH * (1 - (mining ? countdown.progress : 0));
+
+  return (
+    <section className="mining-panel" aria-label="Mining">
+      <div className={`mine-state mine-state-${active ? 'active' : status}`}>
+        <span className="mine-state-dot" aria-hidden="true" />
+        {statusText(status, restartPending)}
+      </div>
+
+      <div className={`mine-ring${mining ? ' is-mining' : ''}`}>
+        <svg className="mine-ring-svg" viewBox="0 0 200 200" aria-hidden="true">
+          <defs>
+            <linearGradient id="mine-ring-grad" x1="0" y1="0" x2="1" y2="1">
+              <stop offset="0%" stopColor="#ffd66b" />
+              <stop offset="100%" stopColor="#ff8a3d" />
+            </linearGradient>
+          </defs>
+          <circle className="mine-ring-track" cx="100" cy="100" r={RING_RADIUS} />
+          <circle
+            className="mine-ring-fill"
+            cx="100"
+            cy="100"
+            r={RING_RADIUS}
+            strokeDasharray={RING_LENGTH}
+            strokeDashoffset={ringOffset}
+          />
+        </svg>
+        <button
+          type="button"
+          className={`mine-button${mining ? ' is-mining' : ''}${starting || stopping ? ' is-busy' : ''}`}
+          aria-label={mining ? 'Stop mining' : 'Start mining'}
+          aria-disabled={!walletName}
+          onClick={onPress}
+        >
+          {centre}
+        </button>
+      </div>
+      <div className="mine-label">{label}</div>
+
+      {broken && (
+        <div className="keys-banner" role="alert">
+          <span aria-hidden="true">⚠️</span>
+          <span className="keys-banner-text">{t('mining.keysBrokenBanner')}</span>
+          <button
+            type="button"
+            className="link-button keys-banner-cta"
+            onClick={() => {
+              SoundEngine.play('uiClick');
+              reconfirmKeys();
+            }}
+          >
+            {t('mining.keysBrokenCTA')} →
+          </button>
+        </div>
+      )}
+
+      <div className="tiles">
+        <div className="tile">
+          <div className="tile-label">Daily taps</div>
+          <div className={`tile-value${active ? '' : ' is-dim'}`}>{totalTaps}</div>
+        </div>
+        <div className="tile">
+          <div className="tile-label">Hours today</div>
+          <div className="tile-value">{earnedToday.toFixed(1)}h</div>
+        </div>
+        <div className="tile">
+          <div className="tile-label">Locked TORQ</div>
+          <div className="tile-value">{locked === null ? '—' : formatNumber(locked)}</div>
+        </div>
+        <div className="tile">
+          <div className="tile-label">Unlocked TORQ</div>
+          <div className="tile-value">{unlocked === null ? '—' : formatNumber(unlocked)}</div>
+        </div>
+      </div>
+
+      <div className="rows">
+        <div className="row">
+          <span className="row-label">Tap speed</span>
+          <span className="row-value picker-anchor">
+            <button
+              type="button"
+              className="chip-button"
+              aria-haspopup="listbox"
+              aria-expanded={pickerOpen}
+              onClick={() => setPickerOpen((open) => !open)}
+            >
+              {tapsPerEpoch} ▾
+            </button>
+            {pickerOpen && (
+              <TapSpeedPicker
+                value={tapsPerEpoch}
+                onClose={closePicker}
+                onPick={(value) => {
+                  setTapsPerEpoch(value);
+                  setPickerOpen(false);
+                }}
+              />
+            )}
+          </span>
+        </div>
+        <div className="row">
+          <span className="row-label">Total taps</span>
+          <span className="row-value">
+            {totalTaps} <span className="row-unit">all time</span>
+          </span>
+        </div>
+        <div className="row">
+          <span className="row-label">Started</span>
+          <span className="row-value">{keptStart === null ? '—' : formatEpochStart(keptStart)}</span>
+        </div>
+      </div>
+
+      <NetworkEpochCard />
+
+      {onToggleTransactions && (
+        <button type="button" className="tx-toggle" aria-expanded={showTransactions} onClick={onToggleTransactions}>
+          <span>Transactions</span>
+          {rewardCount > 0 && <span className="tx-badge">{rewardCount}</span>}
+          <span className="tx-toggle-arrow">{showTransactions ? '▾' : '▴'}</span>
+        </button>
+      )}
+    </section>
+  );
+}
