@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include "callback_guard.hpp"
 #include "gobject_ptr.hpp"
 
 namespace tapquarry::platform::gtk {
@@ -84,7 +85,9 @@ class appindicator_tray final : public tray {
   static void on_activate(GtkMenuItem* item, gpointer data) {
     auto* self = static_cast<appindicator_tray*>(data);
     const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), entry_id_key));
-    if (id && self->m_settings.on_menu) self->m_settings.on_menu(id);
+    without_exceptions("tray menu", [&] {
+      if (id && self->m_settings.on_menu) self->m_settings.on_menu(id);
+    });
   }
 
   tray_settings m_settings;

@@ -4,13 +4,15 @@
 
 #include <gtk/gtk.h>
 
+#include "callback_guard.hpp"
+
 namespace tapquarry::platform::gtk {
 
 namespace {
 using posted_work = std::function<void()>;
 
 gboolean run_posted(gpointer data) {
-  (*static_cast<posted_work*>(data))();
+  without_exceptions("posted work", [data] { (*static_cast<posted_work*>(data))(); });
   return G_SOURCE_REMOVE;
 }
 

@@ -17,6 +17,8 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "callback_guard.hpp"
+
 namespace tapquarry::platform::gtk {
 
 namespace {
@@ -132,7 +134,7 @@ class primary_instance final : public instance_guard {
 
  private:
   static gboolean on_connection(gint, GIOCondition, gpointer data) {
-    static_cast<primary_instance*>(data)->accept_one();
+    without_exceptions("second launch", [data] { static_cast<primary_instance*>(data)->accept_one(); });
     return G_SOURCE_CONTINUE;
   }
 

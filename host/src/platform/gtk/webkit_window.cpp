@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "callback_guard.hpp"
 #include "gobject_ptr.hpp"
 
 namespace tapquarry::platform::gtk {
@@ -20,7 +21,21 @@ void drop_content_source(gpointer data) {
 }
 
 // Serves requests to the private origin from the table compiled into the host.
+void serve_request(WebKitURISchemeRequest* request, gpointer data);
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  bool answered = false;
+  without_exceptions("content request", [&] {
+    serve_request(request, data);
+    answered = true;
+  });
+  if (!answered) {
+    gerror_ptr failure(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "internal error"));
+    webkit_uri_scheme_request_finish_error(request, failure.get());
+  }
+}
+
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& serve = *static_cast<const content_source*>(data);
   const gchar* path = webkit_uri_scheme_request_get_path(request);
   auto content = serve ? serve(path ? path : "/") : std::nullopt;
@@ -182,13 +197,19 @@ class webkit_window final : public window, public web_view {
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* self = static_cast<webkit_window*>(data);
-    if (self->m_hooks.on_close_requested) self->m_hooks.on_close_requested();
+    without_exceptions("close request", [self] {
+      if (self->m_hooks.on_close_requested) self->m_hooks.on_close_requested();
+    });
     return TRUE;  // never destroyed while the process runs
   }
 
   static gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer data) {
-    auto* self = static_cast<webkit_window*>(data);
+    without_exceptions("bridge call", [&] { handle_bridge_message(static_cast<webkit_window*>(data), value, reply); });
+    return TRUE;
+  }
+
+  static void handle_bridge_message(webkit_window* self, JSCValue* value, WebKitScriptMessageReply* reply) {
     gchar_ptr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : g_strdup(""));
     // The reply may be given later; keep the reply and the value's context alive until then.
     struct pending {
@@ -215,7 +236,6 @@ class webkit_window final : public window, public web_view {
     if (self->m_hooks.on_bridge_call) {
       self->m_hooks.on_bridge_call(text.get(), self->current_uri(), answer);
     }
-    return TRUE;
   }
 
   std::string m_label;
