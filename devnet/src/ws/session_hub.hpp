@@ -1,0 +1,52 @@
+#pragma once
+// Live "graphql-ws" connections and their session subscriptions. Every (re)subscription first replays
+// the session's stored events, then receives live ones, so a client that lost its socket loses nothing.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "chain/network.hpp"
+#include "http/websocket.hpp"
+
+namespace devnet::ws {
+
+class graphql_ws_connection;
+
+class session_hub {
+public:
+    explicit session_hub(chain::network& net) : m_net(net) {}
+
+    std::shared_ptr<http::ws_handler> connect();
+    void publish(const std::string& session_id, const chain::session_event& event);
+    // Called once a second; sends keep-alives every `keepalive_ticks` calls.
+    void tick();
+    // Drops every connection at once, as a network outage would.
+    void drop_all();
+
+    // Whether a live event should drop its connection instead (fault injection).
+    void set_drop_dice(std::function<bool()> dice) { m_drop_dice = std::move(dice); }
+    void set_keepalive_ticks(int ticks) { m_keepalive_ticks = ticks; }
+    std::size_t connection_count();
+
+private:
+    friend class graphql_ws_connection;
+    struct subscriber {
+        std::weak_ptr<graphql_ws_connection> connection;
+        std::string op_id;
+    };
+    void subscribe(const std::shared_ptr<graphql_ws_connection>& c, const std::string& op_id,
+                   const std::string& session_id);
+    void unsubscribe(const graphql_ws_connection* c, const std::string& op_id, const std::string& session_id);
+    void prune();
+
+    chain::network& m_net;
+    std::unordered_map<std::string, std::vector<subscriber>> m_subscribers;  // by session id
+    std::vector<std::weak_ptr<graphql_ws_connection>> m_connections;
+    std::function<bool()> m_drop_dice;
+    int m_keepalive_ticks = 10;
+    int m_ticks = 0;
+};
+
+}  // namespace devnet::ws

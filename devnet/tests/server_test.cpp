@@ -1,0 +1,247 @@
+// Black-box tests against a real devnet process: HTTP, the graphql-ws socket, faults, CORS, limits.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/devnet_process.hpp"
+#include "support/http_client.hpp"
+#include "support/link_builder.hpp"
+#include "support/signing.hpp"
+
+namespace devnet::testing {
+namespace {
+
+using nlohmann::json;
+
+std::string approve(unsigned short port, const std::string& wallet, const key_pair& key) {
+    http_call call;
+    call.method = "POST";
+    call.target = "/devnet/approve";
+    call.headers = {{"Content-Type", "application/json"}};
+    call.body = json{{"walletName", wallet}, {"publicKey", key.public_hex()}, {"appId", app_id}}.dump();
+    auto reply = http_request(port, call);
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.json().value("minerAddress", "");
+}
+
+TEST(Server, StartsOnAFreePortAndStopsOnSigterm) {
+    devnet_process devnet;
+    EXPECT_EQ(http_request(devnet.port(), {.target = "/devnet/health"}).status, 200);
+    EXPECT_EQ(http_request(devnet.port(), {.target = "/api/health", .host = "localhost"}).status, 200);
+    int status = devnet.stop();
+    ASSERT_TRUE(WIFEXITED(status)) << "did not exit within 2 s";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Server, GraphqlErrors) {
+    devnet_process devnet;
+    auto port = devnet.port();
+    http_call broken{.method = "POST", .target = "/graphql", .body = "{\"operationName\": ", .headers = {}};
+    auto reply = http_request(port, broken);
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_NE(reply.json()["errors"][0]["message"].get<std::string>().find("malformed JSON"), std::string::npos);
+
+    reply = graphql(port, "Teleport", json::object());
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.json()["errors"][0]["message"], "unknown operation 'Teleport'");
+
+    reply = graphql(port, "MinerAddressByWalletName", {{"walletName", "x'); DROP TABLE wallets; --"}});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.json()["errors"][0]["message"].get<std::string>().find("is not active"), std::string::npos);
+    reply = graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}});
+    EXPECT_TRUE(reply.json()["data"]["minerAddress"].is_string()) << reply.body;
+
+    EXPECT_EQ(http_request(port, {.target = "/graphql"}).status, 405);
+}
+
+TEST(Server, SessionOverHttpAndWebSocketUnderBothHostNames) {
+    devnet_process devnet;
+    auto port = devnet.port();
+    auto key = key_pair::generate();
+    auto address = approve(port, "demo", key);
+    EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}, "localhost").json()["data"]["minerAddress"],
+              address);
+
+    auto started = graphql(port, "StartSession",
+                           {{"address", address}, {"publicKey", key.public_hex()}, {"appId", app_id}, {"durationMs", 15000}});
+    ASSERT_EQ(started.status, 200);
+    auto ticket = started.json()["data"];
+    ASSERT_TRUE(ticket.is_object()) << started.body;
+    std::string session = ticket["sessionId"];
+
+    ws_client live(port, "/graphql", "graphql-ws", "localhost");
+    EXPECT_EQ(live.accepted_subprotocol(), "graphql-ws");
+    live.send({{"type", "connection_init"}, {"payload", json::object()}});
+    EXPECT_EQ(live.receive()->value("type", ""), "connection_ack");
+    json start{{"id", "1"},
+               {"type", "start"},
+               {"payload", {{"operationName", "SessionEvents"}, {"query", "subscription"}, {"variables", {{"sessionId", session}}}}}};
+    live.send(start);
+    auto computing = live.receive();
+    ASSERT_TRUE(computing);
+    EXPECT_EQ((*computing)["payload"]["data"]["sessionEvents"]["data"]["status"], "computing");
+
+    std::vector<chain::tap> taps;
+    auto started_at = std::stoull(ticket["startedAt"].get<std::string>());
+    for (int i = 0; i < 7; ++i) taps.push_back({i, i * 2, started_at + static_cast<std::uint64_t>(i) * 10});
+    json tap_list = json::array();
+    for (const auto& t : taps) tap_list.push_back({{"x", t.x}, {"y", t.y}, {"t", std::to_string(t.t)}});
+    auto submitted = graphql(port, "SubmitSessionRoot",
+                             {{"sessionId", session},
+                              {"taps", tap_list},
+                              {"root", root_hex(taps)},
+                              {"signature", key.sign_session(session, ticket["nonce"], taps)}});
+    EXPECT_EQ(submitted.json()["data"]["accepted"], true) << submitted.body;
+
+    auto expect_rest = [&](ws_client& c, const std::vector<std::string>& actions) {
+        for (const auto& action : actions) {
+            auto m = c.receive();
+            ASSERT_TRUE(m) << "waiting for " << action;
+            EXPECT_EQ((*m)["type"], "data");
+            EXPECT_EQ((*m)["payload"]["data"]["sessionEvents"]["action"], action);
+        }
+        auto done = c.receive();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(*done, (json{{"id", "1"}, {"type", "complete"}}));
+    };
+    expect_rest(live, {"status_updated", "session_accepted", "status_updated"});
+
+    // A client that lost its socket resubscribes and gets the whole session replayed.
+    ws_client again(port, "/graphql", "graphql-ws");
+    again.send({{"type", "connection_init"}, {"payload", json::object()}});
+    again.receive();
+    again.send(start);
+    expect_rest(again, {"status_updated", "status_updated", "session_accepted", "status_updated"});
+
+    auto miner = graphql(port, "MinerAccount", {{"address", address}}, "localhost").json()["data"]["miner"];
+    EXPECT_EQ(miner["tapSum5m"], "7");
+}
+
+TEST(Server, WebSocketProtocolErrors) {
+    devnet_process devnet;
+    ws_client c(devnet.port(), "/graphql", "graphql-ws");
+    c.send({{"id", "1"}, {"type", "start"}, {"payload", json::object()}});
+    EXPECT_EQ(c.receive()->value("type", ""), "error") << "start before connection_init";
+    c.send({{"type", "connection_init"}});
+    c.receive();
+    c.send({{"id", "2"},
+            {"type", "start"},
+            {"payload", {{"operationName", "SessionEvents"}, {"query", "q"}, {"variables", {{"sessionId", "s_nope"}}}}}});
+    auto unknown = c.receive();
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ((*unknown)["type"], "error");
+    EXPECT_NE((*unknown)["payload"]["message"].get<std::string>().find("unknown session"), std::string::npos);
+    EXPECT_EQ(ws_refusal_status(devnet.port(), "/graphql", "", std::nullopt), 400) << "no sub-protocol";
+}
+
+TEST(Server, InjectedRateLimitsAndOutage) {
+    devnet_process devnet({"--fault-429", "1", "--seed", "7"});
+    auto port = devnet.port();
+    auto reply = graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}});
+    EXPECT_EQ(reply.status, 429);
+    EXPECT_NE(reply.json()["errors"][0]["message"].get<std::string>().find("429"), std::string::npos);
+    EXPECT_EQ(http_request(port, {.target = "/api/health"}).status, 200) << "only the network is rate-limited";
+
+    http_call calm{.method = "POST", .target = "/devnet/faults", .body = R"({"tooMany": 0})",
+                   .headers = {{"Content-Type", "application/json"}}};
+    ASSERT_EQ(http_request(port, calm).status, 200);
+    EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}).status, 200);
+
+    http_call outage{.method = "POST", .target = "/devnet/outage", .body = R"({"on": true})",
+                     .headers = {{"Content-Type", "application/json"}}};
+    ASSERT_EQ(http_request(port, outage).status, 200);
+    EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}).status, 0) << "dropped";
+    EXPECT_EQ(http_request(port, {.target = "/api/health"}).status, 0);
+    outage.body = R"({"on": false})";
+    ASSERT_EQ(http_request(port, outage).status, 200);
+    EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}).status, 200);
+}
+
+TEST(Server, LinkPageRefusesAnExpiredPayload) {
+    devnet_process devnet;
+    link_fields f;
+    f.public_key = key_pair::generate().public_hex();
+    f.expire_at = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() - 10;
+    auto reply = http_request(devnet.port(), {.target = "/deeplinks/wallet/set-mining-keys?payload=" + link_payload(f)});
+    EXPECT_EQ(reply.status, 410);
+    EXPECT_NE(reply.body.find("This link has expired"), std::string::npos);
+    EXPECT_NE(reply.header("content-type")->find("text/html"), std::string::npos);
+
+    reply = http_request(devnet.port(), {.target = "/deeplinks/wallet/set-mining-keys?payload=%3Cb%3Enot-base64"});
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.body.find("<b>"), std::string::npos);
+}
+
+TEST(Server, CorsRefusesForeignOrigins) {
+    devnet_process devnet;
+    auto port = devnet.port();
+    auto body = json{{"operationName", "MinerAddressByWalletName"}, {"query", "q"}, {"variables", {{"walletName", "demo"}}}}.dump();
+    for (const std::string origin : {"https://evil.example", "http://localhost:1"}) {
+        auto reply = http_request(port, {.method = "POST", .target = "/graphql", .body = body,
+                                         .headers = {{"Origin", origin}, {"Content-Type", "application/json"}}});
+        EXPECT_EQ(reply.status, 403) << origin;
+        EXPECT_FALSE(reply.header("access-control-allow-origin")) << origin;
+    }
+    for (const std::string origin : {"tapquarry://app", devnet.origin(), "http://localhost:" + std::to_string(port)}) {
+        auto reply = http_request(port, {.method = "POST", .target = "/graphql", .body = body,
+                                         .headers = {{"Origin", origin}, {"Content-Type", "application/json"}}});
+        EXPECT_EQ(reply.status, 200) << origin;
+        EXPECT_EQ(reply.header("access-control-allow-origin"), origin);
+    }
+    EXPECT_EQ(ws_refusal_status(port, "/graphql", "graphql-ws", "https://evil.example"), 403);
+    EXPECT_EQ(ws_refusal_status(port, "/graphql", "graphql-ws", "tapquarry://app"), 101);
+}
+
+TEST(Server, OversizedBodyIsRefusedAndChangesNothing) {
+    devnet_process devnet({"--max-body-bytes", "65536"});
+    auto port = devnet.port();
+    std::string name(100'000, 'a');
+    auto reply = graphql(port, "MinerAddressByWalletName", {{"walletName", name}});
+    EXPECT_EQ(reply.status, 413);
+    EXPECT_EQ(reply.json()["error"], "request body too large");
+    http_call wallet{.method = "POST", .target = "/devnet/wallets", .body = json{{"name", name}}.dump(),
+                     .headers = {{"Content-Type", "application/json"}}};
+    EXPECT_EQ(http_request(port, wallet).status, 413);
+    EXPECT_EQ(http_request(port, {.target = "/devnet/wallets"}).json()["wallets"].size(), 3u);
+}
+
+TEST(Server, AdminRequiresJson) {
+    devnet_process devnet;
+    http_call call{.method = "POST", .target = "/devnet/wallets", .body = R"({"name":"carol"})",
+                   .headers = {{"Content-Type", "text/plain"}}};
+    EXPECT_EQ(http_request(devnet.port(), call).status, 415);
+    call.headers = {{"Content-Type", "application/json"}};
+    auto reply = http_request(devnet.port(), call);
+    EXPECT_EQ(reply.status, 201);
+    EXPECT_EQ(reply.json()["minerAddress"].get<std::string>().size(), 66u);
+}
+
+TEST(Server, ServesSdkFiles) {
+    auto dir = std::filesystem::temp_directory_path() / ("devnet-sdk-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "quill_sdk.js") << "export default function init() {}\n";
+    std::ofstream(dir / "quill_sdk_bg.wasm", std::ios::binary) << std::string("\0asm\1\0\0\0", 8);
+    devnet_process devnet({"--sdk-dir", dir.string()});
+    auto port = devnet.port();
+
+    auto js = http_request(port, {.target = "/quill-sdk-v2/quill_sdk.js?v=1.6.32", .headers = {{"Origin", "tapquarry://app"}}});
+    EXPECT_EQ(js.status, 200);
+    EXPECT_NE(js.header("content-type")->find("text/javascript"), std::string::npos);
+    EXPECT_EQ(js.header("access-control-allow-origin"), "tapquarry://app");
+    auto wasm = http_request(port, {.target = "/quill-sdk-v2/quill_sdk_bg.wasm?v=1.6.32"});
+    EXPECT_EQ(wasm.header("content-type"), "application/wasm");
+    EXPECT_EQ(wasm.body.size(), 8u);
+    auto head = http_request(port, {.method = "HEAD", .target = "/quill-sdk-v2/quill_sdk_bg.wasm?v=1"});
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.header("content-length"), "8");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(http_request(port, {.target = "/quill-sdk-v2/quill_sdk.js"}).status, 404);
+}
+
+}  // namespace
+}  // namespace devnet::testing
