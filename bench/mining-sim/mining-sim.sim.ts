@@ -173,6 +173,10 @@ async function simulate(spec: RunSpec): Promise<string[]> {
       if (spec.outage && minute === outageAt + spec.outage.minutes) {
         h.network.setOutage(false);
         restores.push(Date.now());
+        if (process.env.SIM_DEBUG) {
+          const w = h.ws;
+          process.stdout.write(`DBG restore h${hour} status=${h.store.getState().status} err=${h.store.getState().error} auto=${w.shouldAutoRestart} gap=${w.inRestartGap} full=${w.epochFull} init=${w.initFailures} retry=${!!w.cancelRetry} online=${!!w.onlineListener} rec=${w.recoveryInProgress} inited=${h.adapter.isInitialized}\n`);
+        }
         if (spec.outage.offline) {
           onLine = true;
           window.dispatchEvent(new Event('online'));

@@ -142,6 +142,19 @@ describe('epoch allowance', () => {
     expect(h.network.stats.claims).toBeGreaterThan(claimsWhilePaused);
   });
 
+  it('brings back a miner lost during the wait, so the reset is still seen within a check interval', async () => {
+    const h = await loadEngine({ network: { epochSeconds: 300 } });
+    h.tapSettings.getState().setTapsPerEpoch(100);
+    h.store.getState().startMining('alice');
+    await advance(200_000);
+    expect(h.ws.epochFull).toBe(true);
+    h.adapter.destroy(); // what a recovery whose re-initialisation failed leaves behind
+    await advance(100_000 + 45_000);
+    const resumed = h.network.stats.startedAt.filter((t) => t >= T0 + 300_000);
+    expect(resumed.length).toBeGreaterThan(0);
+    expect(resumed[0] - (T0 + 300_000)).toBeLessThan(31_000);
+  });
+
   it('gives up waiting for a reset after 10 minutes and forces a restart', async () => {
     const h = await loadEngine({ network: { epochSeconds: 86_400 } });
     h.tapSettings.getState().setTapsPerEpoch(100);

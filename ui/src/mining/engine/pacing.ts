@@ -16,7 +16,7 @@ import {
   SESSIONS_PER_EPOCH,
 } from './constants';
 import { miningState, patchMining } from './mining-store';
-import { _doRecovery, collectReward } from './reward-recovery';
+import { _doRecovery, collectReward, ensureMinerInitialized } from './reward-recovery';
 import { startMining, stopSessionTimers } from './session-engine';
 import { after, now } from './timing';
 import { ws } from './working-state';
@@ -222,6 +222,9 @@ function waitForEpochReset(): void {
     }
     let tapSum5m: bigint;
     try {
+      // A recovery that failed during the wait (network down) leaves no miner; without one every
+      // check would fail until the 10-minute limit, long after the epoch has reset.
+      if (!quillEngineService.isInitialized) await ensureMinerInitialized();
       tapSum5m = (await quillEngineService.getMinerData()).tapSum5m ?? 0n;
     } catch {
       after(EPOCH_RESET_CHECK_MS, () => void check());
