@@ -127,6 +127,7 @@ class webkit_window final : public window, public web_view {
     set_icon(settings);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     g_signal_connect(m_window, "delete-event", G_CALLBACK(&webkit_window::on_delete), this);
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(&webkit_window::on_decide_policy), this);
 
     webkit_web_view_load_uri(m_view, settings.start_uri.c_str());
     if (settings.visible) {
@@ -193,6 +194,21 @@ class webkit_window final : public window, public web_view {
     } else {
       gdk_pixbuf_loader_close(loader.get(), nullptr);
     }
+  }
+
+  // Files dropped on the window are the host's, not the web view's: without this the page would
+  // be replaced by the dropped file and the app state with it.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && g_str_has_prefix(uri, "file:")) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
   }
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
