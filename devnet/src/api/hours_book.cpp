@@ -10,8 +10,10 @@ namespace {
 
 constexpr std::int64_t hour_uh = 1'000'000;
 
-// One hour of mining costs one hour: 1 ms = 1e6 / 3.6e6 micro-hours.
-std::int64_t mining_cost_uh(std::int64_t elapsed_ms) { return elapsed_ms <= 0 ? 0 : elapsed_ms * 5 / 18; }
+// One hour of mining costs one hour: 1 ms = 5/18 micro-hour. What falls below a micro-hour is carried
+// to the next settlement, so many short sessions cost exactly what one long one does.
+constexpr std::int64_t cost_num = 5;
+constexpr std::int64_t cost_den = 18;
 
 std::int64_t sum_credits(store::database& db, const std::string& wallet, std::int64_t since_ms) {
     auto q = db.prepare("SELECT COALESCE(SUM(amount_uh), 0) FROM api_hours_credits WHERE wallet = ? AND at_ms >= ?");
@@ -55,7 +57,7 @@ hours_book::hours_book(store::database& db, const chain::clock& clock) : db_(db)
 
 hours_book::wallet_row hours_book::load(const std::string& wallet) {
     auto q = db_.prepare("SELECT balance_uh, mining_since_ms, login_day, login_streak, login_longest, cookie_day, "
-                         "cookie_streak FROM api_wallets WHERE wallet = ?");
+                         "cookie_streak, mining_carry FROM api_wallets WHERE wallet = ?");
     q.bind_all(wallet);
     wallet_row row;
     if (!q.step()) return row;
@@ -66,6 +68,7 @@ hours_book::wallet_row hours_book::load(const std::string& wallet) {
     row.login_longest = q.int64(4);
     if (!q.is_null(5)) row.cookie_day = q.text(5);
     row.cookie_streak = q.int64(6);
+    row.mining_carry = q.int64(7);
     return row;
 }
 
@@ -75,26 +78,30 @@ void hours_book::ensure(const std::string& wallet, const std::optional<std::stri
         db_.prepare("UPDATE api_wallets SET miner_address = ? WHERE wallet = ?").bind_all(*miner_address, wallet).run();
 }
 
-std::int64_t hours_book::pending_spend(const wallet_row& row, std::int64_t now_ms) const {
-    if (!row.mining_since_ms) return 0;
+hours_book::spend hours_book::pending_spend(const wallet_row& row, std::int64_t now_ms) const {
+    if (!row.mining_since_ms) return {0, row.mining_carry};
     std::int64_t end = std::min(now_ms, *row.mining_since_ms + mining_report_grace_ms);
-    return std::min(row.balance_uh, mining_cost_uh(end - *row.mining_since_ms));
+    std::int64_t units = std::max<std::int64_t>(0, end - *row.mining_since_ms) * cost_num + row.mining_carry;
+    std::int64_t cost = units / cost_den;
+    if (cost >= row.balance_uh) return {row.balance_uh, 0};
+    return {cost, units % cost_den};
 }
 
 std::int64_t hours_book::settle(const std::string& wallet, std::int64_t now_ms, bool reopen) {
     wallet_row row = load(wallet);
     if (!row.mining_since_ms) return 0;
-    std::int64_t spent = pending_spend(row, now_ms);
-    std::int64_t balance = row.balance_uh - spent;
+    spend spent = pending_spend(row, now_ms);
+    std::int64_t balance = row.balance_uh - spent.micro_hours;
     bool still_reporting = now_ms <= *row.mining_since_ms + mining_report_grace_ms;
-    auto update = db_.prepare("UPDATE api_wallets SET balance_uh = ?, mining_since_ms = ? WHERE wallet = ?");
-    update.bind(1, balance).bind(3, wallet);
+    auto update =
+        db_.prepare("UPDATE api_wallets SET balance_uh = ?, mining_since_ms = ?, mining_carry = ? WHERE wallet = ?");
+    update.bind(1, balance).bind(3, spent.carry).bind(4, wallet);
     if (reopen && still_reporting && balance > 0)
         update.bind(2, now_ms);
     else
         update.bind(2, nullptr);
     update.run();
-    return spent;
+    return spent.micro_hours;
 }
 
 hours_state hours_book::state_of(const std::string& wallet, std::int64_t now_ms) {
@@ -102,7 +109,7 @@ hours_state hours_book::state_of(const std::string& wallet, std::int64_t now_ms)
     hours_state state;
     std::int64_t today = utc_day_start(now_ms);
     state.whitelisted = whitelisted(wallet);
-    state.balance_uh = row.balance_uh - (state.whitelisted ? 0 : pending_spend(row, now_ms));
+    state.balance_uh = row.balance_uh - (state.whitelisted ? 0 : pending_spend(row, now_ms).micro_hours);
     state.total_earned_uh = sum_credits(db_, wallet, INT64_MIN);
     state.earned_today_uh = sum_credits(db_, wallet, today);
     state.daily_remaining_uh = std::max<std::int64_t>(0, daily_play_cap_uh - sum_play(db_, wallet, today));

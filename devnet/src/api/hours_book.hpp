@@ -83,6 +83,7 @@ private:
     struct wallet_row {
         std::int64_t balance_uh = 0;
         std::optional<std::int64_t> mining_since_ms;
+        std::int64_t mining_carry = 0;
         std::optional<std::string> login_day;
         std::int64_t login_streak = 0;
         std::int64_t login_longest = 0;
@@ -92,7 +93,11 @@ private:
 
     wallet_row load(const std::string& wallet);
     void ensure(const std::string& wallet, const std::optional<std::string>& miner_address);
-    std::int64_t pending_spend(const wallet_row& row, std::int64_t now_ms) const;
+    struct spend {
+        std::int64_t micro_hours = 0;
+        std::int64_t carry = 0;
+    };
+    spend pending_spend(const wallet_row& row, std::int64_t now_ms) const;
     std::int64_t settle(const std::string& wallet, std::int64_t now_ms, bool reopen);
     hours_state state_of(const std::string& wallet, std::int64_t now_ms);
 

@@ -9,6 +9,7 @@ CREATE TABLE IF NOT EXISTS api_wallets (
     miner_address   TEXT,
     balance_uh      INTEGER NOT NULL DEFAULT 0,
     mining_since_ms INTEGER,
+    mining_carry    INTEGER NOT NULL DEFAULT 0,  -- remainder below one micro-hour, in 1/18 units
     login_day       TEXT,
     login_streak    INTEGER NOT NULL DEFAULT 0,
     login_longest   INTEGER NOT NULL DEFAULT 0,
