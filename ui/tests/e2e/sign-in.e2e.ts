@@ -50,18 +50,19 @@ function rawWalletRecord(page: Page, walletName: string): Promise<unknown> {
   );
 }
 
-async function signInAs(page: Page, name: string): Promise<void> {
+async function signInAs(page: Page, name: string, shot?: string): Promise<void> {
   await page.goto(`${stack.origin}/`);
   const form = page.locator('[data-screen="sign-in"]');
   await form.waitFor();
   await form.locator('input[name="wallet"]').fill(name);
+  if (shot) await page.screenshot({ path: resolve(shots, shot) });
   await form.getByRole('button', { name: 'Start Mining' }).click();
 }
 
 describe('sign-in against devnet', () => {
   it('takes a wallet name through the wallet link to an authorised, restorable session', async () => {
     const { context, page, errors } = await newPage();
-    await signInAs(page, '  Demo ');
+    await signInAs(page, '  Demo ', 'sign-in-wallet-name.png');
 
     const confirm = page.locator('[data-screen="wallet-confirm"]');
     await confirm.waitFor({ timeout: 20_000 });

@@ -46,7 +46,11 @@ export function MinerAddressForm() {
 
       <div className="si-head">
         <div className="card-glyph" aria-hidden="true">
-          ⛏
+          {/* Drawn, not an emoji: not every system font has the pick. */}
+          <svg className="si-glyph-svg" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" strokeLinejoin="round">
+            <path d="M4 7.5 12 3l8 4.5v9L12 21l-8-4.5z" />
+            <path d="M4 7.5 12 12l8-4.5M12 12v9" />
+          </svg>
         </div>
         <h1 className="title">{t('auth.minerContract')}</h1>
         <p className="subtitle">
