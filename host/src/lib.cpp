@@ -58,9 +58,10 @@ app::app(platform::platform& platform, app_config config, secret_service& secret
       m_bridge_token(make_bridge_token()),
       m_alive(std::make_shared<app*>(this)) {
   std::weak_ptr<app*> alive = m_alive;
-  auto& loop = m_platform.loop();
-  auto hooks = default_reward_tick_hooks(m_config.log, [alive, &loop] {
-    loop.post([alive] {
+  auto post = m_platform.loop().poster();
+  auto hooks = default_reward_tick_hooks(m_config.log, [alive, post] {
+    // Runs on the timer thread; the app is only looked at on the main thread.
+    post([alive] {
       if (auto self = alive.lock()) {
         (*self)->emit(reward_tick_event);
       }

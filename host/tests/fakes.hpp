@@ -120,6 +120,9 @@ class fake_platform final : public pf::platform, public pf::main_loop,
     std::lock_guard lock(m_mutex);
     m_posted.push_back(std::move(work));
   }
+  std::function<void(std::function<void()>)> poster() override {
+    return [this](std::function<void()> work) { post(std::move(work)); };
+  }
   int run() override {
     events.add("run");
     return 0;

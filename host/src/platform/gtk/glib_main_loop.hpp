@@ -7,6 +7,7 @@ namespace tapquarry::platform::gtk {
 class glib_main_loop final : public main_loop {
  public:
   void post(std::function<void()> work) override;
+  std::function<void(std::function<void()>)> poster() override;
   int run() override;
   void quit(int exit_code) override;
 
