@@ -54,8 +54,12 @@ void reward_tick_timer::tick_loop(const std::shared_ptr<shared_state>& state,
     if (!wanted()) {
       break;
     }
-    hooks.log("[deskapp] reward-tick → emit");
-    hooks.emit();
+    // A failed emission is dropped; the timer keeps its schedule.
+    try {
+      hooks.log("[deskapp] reward-tick → emit");
+      hooks.emit();
+    } catch (...) {
+    }
   }
   hooks.log("[deskapp] reward poll thread stopped");
 }
