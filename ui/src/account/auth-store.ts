@@ -33,8 +33,9 @@ interface MinerEngine {
 }
 
 /**
- * What sign-in reaches outside its own folder. The mining side is loaded on demand: the mining folder
- * imports this one, and the mining store's reward poll may not exist in every build.
+ * What sign-in reaches outside its own folder. The mining side comes through dynamic imports: the
+ * mining folder imports this one, so static imports would make a cycle at start-up, and the mining
+ * store's reward poll is looked up rather than assumed.
  */
 export interface AuthDeps {
   generateMiningKeys(walletName: string): Promise<MiningKeys>;
