@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <optional>
+#include <stdexcept>
 #include <memory>
 
 #include "fakes.hpp"
@@ -26,11 +27,16 @@ struct timer_fixture {
   std::shared_ptr<log_capture> logs = std::make_shared<log_capture>();
   std::shared_ptr<std::atomic<int>> emissions = std::make_shared<std::atomic<int>>(0);
   bool spawn_fails = false;
+  bool emit_throws_first = false;
 
   std::unique_ptr<reward_tick_timer> timer;
 
   reward_tick_timer& make() {
-    auto hooks = default_reward_tick_hooks(logs->sink(), [count = emissions] { ++*count; });
+    auto thrown = std::make_shared<std::atomic<bool>>(!emit_throws_first);
+    auto hooks = default_reward_tick_hooks(logs->sink(), [count = emissions, thrown] {
+      if (!thrown->exchange(true)) throw std::runtime_error("page gone");
+      ++*count;
+    });
     hooks.sleep = [s = sleeper](std::chrono::milliseconds d) { s->sleep(d); };
     auto real_spawn = hooks.spawn;
     hooks.spawn = [this, real_spawn](std::function<void()> body) -> result<void> {
@@ -118,6 +124,20 @@ TEST(reward_tick_timer, stop_then_start_during_sleep_leaves_one_ticking_thread) 
   ASSERT_TRUE(wait_until([&] { return f.emissions->load() == 2 && f.sleeper->sleeping() == 1; }));
   EXPECT_EQ(f.logs->count(started), 2);
   EXPECT_EQ(f.logs->count(stopped), 1);
+}
+
+TEST(reward_tick_timer, a_failed_emission_keeps_the_schedule) {
+  timer_fixture f;
+  auto& timer = f.make();
+  auto emissions = f.emissions;
+  f.emit_throws_first = true;
+  ASSERT_TRUE(timer.start().ok());
+  ASSERT_TRUE(wait_until([&] { return f.sleeper->sleeping() == 1; }));
+  f.sleeper->release_one();
+  ASSERT_TRUE(wait_until([&] { return f.sleeper->sleeping() == 1 && f.logs->count(tick) == 1; }));
+  f.sleeper->release_one();
+  ASSERT_TRUE(wait_until([&] { return emissions->load() == 1; }));
+  EXPECT_EQ(f.logs->count(stopped), 0);
 }
 
 TEST(reward_tick_timer, failed_thread_creation_is_reported_and_a_later_start_retries) {

@@ -181,6 +181,7 @@ def main():
         page = host.wait_for(lambda l: re.fullmatch(r"\[deskapp\] tray status: e2e:loaded page=(\w+) run=1", l), "page load")
         page_id = page.group(1)
         host.wait_line("[deskapp] tray status: e2e:version=1.6.32")
+        host.wait_line("[deskapp] tray status: e2e:origin=tapquarry://app secure=true subtle=true indexedDB=true")
         host.wait_line("[deskapp] tray status: e2e:unknown-refused=unknown command: no_such_command")
         check(True, "page talks to the host over the bridge", host)
         host.wait_line("[deskapp] tray status: e2e:secret-roundtrip=true")
