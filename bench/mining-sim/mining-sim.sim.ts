@@ -103,6 +103,8 @@ async function simulate(spec: RunSpec): Promise<string[]> {
   vi.clearAllTimers();
   vi.setSystemTime(START);
   const random = seededRandom(SEED);
+  // The engine's own dice (tap jitter, coordinates, ids) too, so that a run repeats exactly.
+  vi.spyOn(Math, 'random').mockImplementation(seededRandom(SEED ^ 0x5eed));
   const exact = exactTimers();
   if (spec.waitsOnPage) {
     vi.doMock('../../ui/src/mining/engine/timing', () => ({
@@ -158,6 +160,9 @@ async function simulate(spec: RunSpec): Promise<string[]> {
   });
 
   const restores: number[] = [];
+  const outages: Array<[number, number]> = [];
+  /** Restores where the epoch still had room: the engine had work to resume at once. */
+  const restoresWithWork: number[] = [];
   const wallStart = performance.now();
   h.store.getState().startMining('alice');
   for (let hour = 0; hour < HOURS; hour += 1) {
@@ -165,6 +170,7 @@ async function simulate(spec: RunSpec): Promise<string[]> {
     for (let minute = 0; minute < 60; minute += 1) {
       if (spec.outage && minute === outageAt) {
         h.network.setOutage(true);
+        outages.push([Date.now(), Date.now() + spec.outage.minutes * 60_000]);
         if (spec.outage.offline) {
           onLine = false;
           window.dispatchEvent(new Event('offline'));
@@ -173,10 +179,7 @@ async function simulate(spec: RunSpec): Promise<string[]> {
       if (spec.outage && minute === outageAt + spec.outage.minutes) {
         h.network.setOutage(false);
         restores.push(Date.now());
-        if (process.env.SIM_DEBUG) {
-          const w = h.ws;
-          process.stdout.write(`DBG restore h${hour} status=${h.store.getState().status} err=${h.store.getState().error} auto=${w.shouldAutoRestart} gap=${w.inRestartGap} full=${w.epochFull} init=${w.initFailures} retry=${!!w.cancelRetry} online=${!!w.onlineListener} rec=${w.recoveryInProgress} inited=${h.adapter.isInitialized}\n`);
-        }
+        if (h.network.tapSum5m() < ALLOWANCE) restoresWithWork.push(Date.now());
         if (spec.outage.offline) {
           onLine = true;
           window.dispatchEvent(new Event('online'));
@@ -190,22 +193,34 @@ async function simulate(spec: RunSpec): Promise<string[]> {
   restoreTimers();
 
   const shares: number[] = [];
+  const clearShares: number[] = [];
   for (let e = START / 1000; (e + EPOCH_SECONDS) * 1000 <= end; e += EPOCH_SECONDS) {
-    shares.push((h.network.credited.get(e) ?? 0) / ALLOWANCE);
+    const share = (h.network.credited.get(e) ?? 0) / ALLOWANCE;
+    shares.push(share);
+    // Epochs that an outage touched, or that began within 2 minutes after one, are counted apart.
+    const from = e * 1000;
+    const to = from + EPOCH_SECONDS * 1000;
+    if (!outages.some(([a, b]) => a < to && b + 120_000 > from)) clearShares.push(share);
   }
   const { stats } = h.network;
   const firstAfter = (times: number[], t: number) => (times.find((x) => x >= t) ?? Infinity) - t;
-  const toSession = restores.map((t) => firstAfter(stats.startedAt, t));
-  const toAccepted = restores.map((t) => firstAfter(stats.acceptedAt, t));
+  const toSession = restoresWithWork.map((t) => firstAfter(stats.startedAt, t));
+  const toAccepted = restoresWithWork.map((t) => firstAfter(stats.acceptedAt, t));
   const out = [
     `== ${spec.name}: ${HOURS} h simulated in ${(wall / 1000).toFixed(1)} s, seed ${SEED}`,
     `credited taps per epoch (${shares.length} full epochs of ${EPOCH_SECONDS} s, allowance ${ALLOWANCE}): median ${pct(median(shares))}, worst ${pct(Math.min(...shares))}, epochs below 98%: ${shares.filter((s) => s < 0.98).length}`,
+    ...(outages.length > 0
+      ? [
+          `  epochs clear of outages (${clearShares.length}): median ${pct(median(clearShares))}, worst ${pct(Math.min(...clearShares))}, below 98%: ${clearShares.filter((s) => s < 0.98).length}`,
+        ]
+      : []),
     `sessions: ${stats.sessionsStarted} started, ${stats.accepted} accepted, ${stats.rejected} rejected, ${stats.timedOut} closed unsubmitted by the network`,
     `taps: ${h.sdk.counters.tapsAdded} taken by the SDK, ${h.sdk.counters.tapsRefused} refused (outside a computing session); engine's total ${h.store.getState().totalTaps}`,
     `reward claims: ${claims} made, ${claimsFailed} failed; 429 answers: ${stats.rateLimited}; network errors: ${stats.networkErrors}`,
   ];
   if (restores.length > 0) {
     out.push(
+      `network restores: ${restores.length}, ${restoresWithWork.length} with room left in the epoch (the others wait for the reset):`,
       `network restore → next session started: median ${secs(median(toSession))}, worst ${secs(Math.max(...toSession))}`,
       `network restore → next accepted session: median ${secs(median(toAccepted))}, worst ${secs(Math.max(...toAccepted))}`,
     );
