@@ -17,16 +17,12 @@
 #endif
 
 int main(int argc, char** argv) {
+  // No command-line options: the arguments are only handed on (second launch, restart).
   const std::vector<std::string> arguments(argv, argv + argc);
   int exit_code = 0;
   bool restart = false;
   {
-    auto platform = tapquarry::platform::gtk::gtk_platform::create(&argc, &argv);
-    if (!platform) {
-      std::fprintf(stderr, "%s: %s\n", tapquarry::startup_failure_message.data(),
-                   platform.failure().message.c_str());
-      return 1;
-    }
+    auto platform = tapquarry::platform::gtk::gtk_platform::create();
     auto secrets = tapquarry::make_secret_service(TAPQUARRY_APP_IDENTIFIER);
     tapquarry::unavailable_update_service updates;
 
@@ -36,10 +32,10 @@ int main(int argc, char** argv) {
     config.window_icon = tapquarry::embedded::window_icon_png();
     config.serve = tapquarry::serve_host_content;
     {
-      tapquarry::app app(*platform.value(), std::move(config), *secrets, updates);
+      tapquarry::app app(*platform, std::move(config), *secrets, updates);
       exit_code = app.run();
     }
-    restart = platform.value()->restart_requested();
+    restart = platform->restart_requested();
   }
   if (restart) {
     auto restarted = tapquarry::platform::gtk::exec_self(arguments);

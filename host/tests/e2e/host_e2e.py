@@ -222,7 +222,9 @@ def main():
         check(host.process.poll() is None, "close hides the window; process and page live on", host)
 
         # A second launch hands over and ends; the first brings its window back.
-        second = subprocess.run([options.host], cwd=with_icons, env=env, capture_output=True, text=True, timeout=30)
+        # It needs neither a display nor a session bus to hand over.
+        bare_env = {k: v for k, v in env.items() if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        second = subprocess.run([options.host], cwd=with_icons, env=bare_env, capture_output=True, text=True, timeout=30)
         check(second.returncode == 0, "second launch ends with code 0", host)
         check("window_ready" not in second.stdout, "second launch opens no window", host)
         wait_visible(True, host)

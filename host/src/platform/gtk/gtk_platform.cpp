@@ -33,11 +33,15 @@ result<void> gtk_process_service::restart() {
   return {};
 }
 
-result<std::unique_ptr<gtk_platform>> gtk_platform::create(int* argc, char*** argv) {
-  if (!gtk_init_check(argc, argv)) {
+std::unique_ptr<gtk_platform> gtk_platform::create() {
+  return std::make_unique<gtk_platform>(construction_key{});
+}
+
+result<void> gtk_platform::open_display() {
+  if (!gtk_init_check(nullptr, nullptr)) {
     return error{"cannot open the display"};
   }
-  return std::make_unique<gtk_platform>(construction_key{});
+  return {};
 }
 
 result<std::unique_ptr<instance_guard>> gtk_platform::claim_single_instance(
@@ -49,10 +53,12 @@ result<std::unique_ptr<instance_guard>> gtk_platform::claim_single_instance(
 
 result<std::unique_ptr<window>> gtk_platform::create_window(const window_settings& settings,
                                                             window_hooks hooks) {
+  if (auto display = open_display(); !display) return display.failure();
   return create_webkit_window(settings, std::move(hooks));
 }
 
 result<std::unique_ptr<tray>> gtk_platform::create_tray(tray_settings settings) {
+  if (auto display = open_display(); !display) return display.failure();
   return create_appindicator_tray(std::move(settings));
 }
 

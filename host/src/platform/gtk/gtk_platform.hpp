@@ -30,8 +30,9 @@ class gtk_process_service final : public process_service {
 
 class gtk_platform final : public platform {
  public:
-  // Fails when there is no display.
-  static result<std::unique_ptr<gtk_platform>> create(int* argc, char*** argv);
+  // The display is opened with the first window, so that a second launch hands over even
+  // where there is no display.
+  static std::unique_ptr<gtk_platform> create();
 
   result<std::unique_ptr<instance_guard>> claim_single_instance(
       const std::string& app_identifier, second_launch_handler on_second_launch) override;
@@ -53,6 +54,8 @@ class gtk_platform final : public platform {
   explicit gtk_platform(construction_key) : m_process(m_loop) {}
 
  private:
+  result<void> open_display();
+
   glib_main_loop m_loop;
   gio_link_opener m_opener;
   gtk_process_service m_process;
