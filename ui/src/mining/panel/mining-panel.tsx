@@ -92,8 +92,11 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
   if (active) {
     centre = (
       <>
-        <span className="mine-glyph" aria-hidden="true">
-          ⏸
+        <span className="mine-glyph" aria-hidden="true" title="⏸">
+          <svg viewBox="0 0 24 24" width="28" height="28">
+            <rect x="6" y="4.5" width="4" height="15" rx="1.4" fill="currentColor" />
+            <rect x="14" y="4.5" width="4" height="15" rx="1.4" fill="currentColor" />
+          </svg>
         </span>
         <span className="mine-countdown">{countdown.text}</span>
         <span className="mine-caption">to next epoch</span>
@@ -103,8 +106,11 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
   } else if (needsKeys) {
     centre = (
       <>
-        <span className="mine-glyph" aria-hidden="true">
-          🔑
+        <span className="mine-glyph" aria-hidden="true" title="🔑">
+          <svg viewBox="0 0 24 24" width="30" height="30" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round">
+            <circle cx="8" cy="15" r="4.5" />
+            <path d="M11.2 11.8 20 3M16.5 6.5l2.5 2.5M14 9l2 2" />
+          </svg>
         </span>
         <span className="mine-caption">{t('mining.needKeysHint')}</span>
       </>
@@ -113,8 +119,16 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
   } else {
     centre = (
       <>
-        <span className="mine-glyph mine-glyph-play" aria-hidden="true">
-          ▶
+        <span className="mine-glyph mine-glyph-play" aria-hidden="true" title="▶">
+          <svg viewBox="0 0 24 24" width="36" height="36">
+            <defs>
+              <linearGradient id="mine-play-grad" x1="0" y1="0" x2="1" y2="1">
+                <stop offset="0%" stopColor="#ffd66b" />
+                <stop offset="100%" stopColor="#ff8a3d" />
+              </linearGradient>
+            </defs>
+            <path d="M7.5 4.8c0-1 1.1-1.6 1.9-1.1l10.2 6.9c.8.5.8 1.7 0 2.2L9.4 19.7c-.8.5-1.9-.1-1.9-1.1z" fill="url(#mine-play-grad)" />
+          </svg>
         </span>
         <span className="mine-caption">5.5 min epoch</span>
       </>

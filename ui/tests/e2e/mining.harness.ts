@@ -1,0 +1,168 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import type { Page } from 'playwright-core';
+
+const uiDir = resolve(__dirname, '../..');
+const repoDir = resolve(uiDir, '..');
+
+export interface MiningStack {
+  origin: string;
+  uiDir: string;
+  /** devnet's admin view of a wallet: miner counters, balances, keys. */
+  wallet(name: string): Promise<DevnetWallet>;
+  log(): string;
+  close(): Promise<void>;
+}
+
+export interface DevnetWallet {
+  miner?: { tapSum?: string | number; tapSum5m?: string | number; epoch5mStart?: string | number };
+  liquid?: unknown;
+  locked?: unknown;
+  [key: string]: unknown;
+}
+
+export function freePort(): Promise<number> {
+  return new Promise((ok, fail) => {
+    const probe = createServer();
+    probe.once('error', fail);
+    probe.listen(0, '127.0.0.1', () => {
+      const address = probe.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      probe.close(() => ok(port));
+    });
+  });
+}
+
+export function devnetBinary(): string {
+  const candidates = [process.env.DEVNET_BIN, resolve(repoDir, process.env.BUILD_DIR ?? 'build', 'devnet/devnet')];
+  const found = candidates.find((path): path is string => !!path && existsSync(path));
+  if (!found) throw new Error(`devnet binary not found (tried ${candidates.filter(Boolean).join(', ')}); build it or set DEVNET_BIN`);
+  return found;
+}
+
+function run(cmd: string, args: string[], env: NodeJS.ProcessEnv): Promise<void> {
+  return new Promise((ok, fail) => {
+    const child = spawn(cmd, args, { cwd: uiDir, env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let output = '';
+    child.stdout?.on('data', (d: Buffer) => (output += d.toString()));
+    child.stderr?.on('data', (d: Buffer) => (output += d.toString()));
+    child.on('error', fail);
+    child.on('exit', (code) => (code === 0 ? ok() : fail(new Error(`${cmd} ${args.join(' ')} failed (${code}):\n${output}`))));
+  });
+}
+
+/** The UI's build settings for a devnet at `origin`; the same values build the desktop host's assets. */
+export function devnetSettings(origin: string, port: number): NodeJS.ProcessEnv {
+  return {
+    VITE_SERVER_ORIGIN: origin,
+    VITE_MAINNET_ENDPOINT: origin,
+    VITE_BLOCK_MANAGER_ENDPOINT: `http://localhost:${port}`,
+    VITE_ARCHIVE_ENDPOINT: origin,
+    VITE_WALLET_LINK_SERVICE: origin,
+    VITE_WALLET_ANDROID_APK: `${origin}/download/bv-wallet.apk`,
+    VITE_ANALYTICS_KEY: '',
+  };
+}
+
+/**
+ * devnet on a free loopback port with the UI built for it and served by it. `devnetArgs` adds options
+ * (a short epoch, faults).
+ */
+export async function startMiningStack(devnetArgs: string[] = [], port?: number): Promise<MiningStack> {
+  const chosen = port ?? (await freePort());
+  const origin = `http://127.0.0.1:${chosen}`;
+  const outDir = mkdtempSync(join(tmpdir(), 'tapquarry-mining-ui-'));
+  await run(
+    process.execPath,
+    [resolve(uiDir, 'node_modules/vite/bin/vite.js'), 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'],
+    { ...process.env, ...devnetSettings(origin, chosen) },
+  );
+
+  let output = '';
+  const devnet: ChildProcess = spawn(
+    devnetBinary(),
+    ['--port', String(chosen), '--data', ':memory:', '--sdk-dir', resolve(repoDir, 'sdk/dist'), '--ui-dir', outDir, ...devnetArgs],
+    { stdio: ['ignore', 'pipe', 'pipe'] },
+  );
+  devnet.stdout?.on('data', (d: Buffer) => (output += d.toString()));
+  devnet.stderr?.on('data', (d: Buffer) => (output += d.toString()));
+  for (let i = 0; ; i += 1) {
+    if (devnet.exitCode !== null) throw new Error(`devnet exited (${devnet.exitCode}):\n${output}`);
+    try {
+      if ((await fetch(`${origin}/api/health`)).ok) break;
+    } catch {
+      // not listening yet
+    }
+    if (i > 100) throw new Error(`devnet did not answer on ${origin}:\n${output}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+
+  return {
+    origin,
+    uiDir: outDir,
+    async wallet(name) {
+      const res = await fetch(`${origin}/devnet/wallets/${encodeURIComponent(name)}`);
+      if (!res.ok) throw new Error(`devnet wallet ${name}: HTTP ${res.status}`);
+      return (await res.json()) as DevnetWallet;
+    },
+    log: () => output,
+    async close() {
+      if (devnet.exitCode === null) {
+        const exited = new Promise((ok) => devnet.once('exit', ok));
+        devnet.kill('SIGTERM');
+        await exited;
+      }
+      rmSync(outDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** What the wallet reads from the deep link the waiting screen shows. */
+export function keyOfDeepLink(link: string): { publicKey: string; appId: string } {
+  const payload = link.slice(link.indexOf('payload=') + 'payload='.length);
+  const outer = JSON.parse(Buffer.from(decodeURIComponent(payload), 'base64').toString('latin1')) as { data: string };
+  const data = JSON.parse(Buffer.from(outer.data, 'base64').toString('latin1')) as { public: string; app_id: string };
+  return { publicKey: data.public, appId: data.app_id };
+}
+
+/** Registers the key on devnet through its loopback approval endpoint, as the wallet would. */
+export async function approveKey(origin: string, walletName: string, link: string): Promise<void> {
+  const { publicKey, appId } = keyOfDeepLink(link);
+  const res = await fetch(`${origin}/devnet/approve`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ walletName, publicKey, appId }),
+  });
+  if (!res.ok) throw new Error(`devnet approve: HTTP ${res.status} ${await res.text()}`);
+}
+
+/**
+ * Signs in through the real screens, approves the key the way the wallet would and confirms: the page
+ * ends on the mining panel.
+ */
+export async function signInAndApprove(page: Page, origin: string, walletName: string): Promise<void> {
+  await page.goto(`${origin}/`);
+  const form = page.locator('[data-screen="sign-in"]');
+  await form.waitFor();
+  await form.locator('input[name="wallet"]').fill(walletName);
+  await form.getByRole('button', { name: 'Start Mining' }).click();
+  const confirm = page.locator('[data-screen="wallet-confirm"]');
+  await confirm.waitFor({ timeout: 30_000 });
+  // "Open in browser" hands the deep link to the link opener; take it from there.
+  await page.evaluate(() => {
+    const w = window as unknown as { __openedLinks: string[] };
+    w.__openedLinks = [];
+    window.open = ((url?: string | URL) => {
+      w.__openedLinks.push(String(url));
+      return null;
+    }) as typeof window.open;
+  });
+  await confirm.getByRole('button', { name: 'Open in browser' }).click();
+  const link = await page.waitForFunction(() => (window as unknown as { __openedLinks: string[] }).__openedLinks[0]);
+  await approveKey(origin, walletName, String(await link.jsonValue()));
+  await confirm.getByRole('button', { name: "I've confirmed in Wallet" }).click();
+  await page.locator('.mining-panel').waitFor({ timeout: 30_000 });
+}
