@@ -187,7 +187,7 @@ TEST(Server, CorsRefusesForeignOrigins) {
         EXPECT_EQ(reply.status, 403) << origin;
         EXPECT_FALSE(reply.header("access-control-allow-origin")) << origin;
     }
-    for (const std::string origin : {"tapquarry://app", devnet.origin(), "http://localhost:" + std::to_string(port)}) {
+    for (const std::string& origin : std::vector<std::string>{"tapquarry://app", devnet.origin(), "http://localhost:" + std::to_string(port)}) {
         auto reply = http_request(port, {.method = "POST", .target = "/graphql", .body = body,
                                          .headers = {{"Origin", origin}, {"Content-Type", "application/json"}}});
         EXPECT_EQ(reply.status, 200) << origin;
