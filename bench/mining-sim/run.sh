@@ -5,5 +5,11 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/../../ui"
 [ -d node_modules ] || npm ci --silent
-npx vitest run --config ../bench/mining-sim/vitest.config.mjs --root . --reporter=dot 2>&1 \
-  | sed -n '/^== /,$p' | grep -v -E '^\s*$|Test Files|Tests |Start at|Duration'
+out="$(mktemp)"
+trap 'rm -f "$out"' EXIT
+if npx vitest run --config ../bench/mining-sim/vitest.config.mjs --root . --reporter=dot > "$out" 2>&1; then
+  sed -n '/^== /,$p' "$out" | grep -v -E '^\s*$|Test Files|Tests |Start at|Duration|^\S*[·x]\S*$'
+else
+  cat "$out"
+  exit 1
+fi

@@ -13,11 +13,20 @@ export interface MiningStack {
   uiDir: string;
   /** devnet's admin view of a wallet: miner counters, balances, keys. */
   wallet(name: string): Promise<DevnetWallet>;
+  /** The miner's counters as the network answers them (GraphQL MinerAccount). */
+  minerAccount(address: string): Promise<MinerAccount>;
   log(): string;
   close(): Promise<void>;
 }
 
+export interface MinerAccount {
+  tapSum: number;
+  tapSum5m: number;
+  epoch5mStart: number;
+}
+
 export interface DevnetWallet {
+  minerAddress?: string;
   miner?: { tapSum?: string | number; tapSum5m?: string | number; epoch5mStart?: string | number };
   liquid?: unknown;
   locked?: unknown;
@@ -68,23 +77,27 @@ export function devnetSettings(origin: string, port: number): NodeJS.ProcessEnv 
 }
 
 /**
- * devnet on a free loopback port with the UI built for it and served by it. `devnetArgs` adds options
- * (a short epoch, faults).
+ * devnet on a loopback port with, unless `withUi` is false, the UI built for it and served by it.
+ * `devnetArgs` adds options (a short epoch, faults). Without a port a free one is picked.
  */
-export async function startMiningStack(devnetArgs: string[] = [], port?: number): Promise<MiningStack> {
-  const chosen = port ?? (await freePort());
+export async function startMiningStack(devnetArgs: string[] = [], options: { port?: number; withUi?: boolean } = {}): Promise<MiningStack> {
+  const chosen = options.port ?? (await freePort());
   const origin = `http://127.0.0.1:${chosen}`;
   const outDir = mkdtempSync(join(tmpdir(), 'tapquarry-mining-ui-'));
-  await run(
-    process.execPath,
-    [resolve(uiDir, 'node_modules/vite/bin/vite.js'), 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'],
-    { ...process.env, ...devnetSettings(origin, chosen) },
-  );
+  const uiArgs: string[] = [];
+  if (options.withUi !== false) {
+    await run(
+      process.execPath,
+      [resolve(uiDir, 'node_modules/vite/bin/vite.js'), 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'],
+      { ...process.env, ...devnetSettings(origin, chosen) },
+    );
+    uiArgs.push('--ui-dir', outDir);
+  }
 
   let output = '';
   const devnet: ChildProcess = spawn(
     devnetBinary(),
-    ['--port', String(chosen), '--data', ':memory:', '--sdk-dir', resolve(repoDir, 'sdk/dist'), '--ui-dir', outDir, ...devnetArgs],
+    ['--port', String(chosen), '--data', ':memory:', '--sdk-dir', resolve(repoDir, 'sdk/dist'), ...uiArgs, ...devnetArgs],
     { stdio: ['ignore', 'pipe', 'pipe'] },
   );
   devnet.stdout?.on('data', (d: Buffer) => (output += d.toString()));
@@ -107,6 +120,21 @@ export async function startMiningStack(devnetArgs: string[] = [], port?: number)
       const res = await fetch(`${origin}/devnet/wallets/${encodeURIComponent(name)}`);
       if (!res.ok) throw new Error(`devnet wallet ${name}: HTTP ${res.status}`);
       return (await res.json()) as DevnetWallet;
+    },
+    async minerAccount(address) {
+      const res = await fetch(`${origin}/graphql`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({
+          operationName: 'MinerAccount',
+          query: 'query MinerAccount($address: String!) { miner(address: $address) { tapSum tapSum5m epoch5mStart } }',
+          variables: { address },
+        }),
+      });
+      const body = (await res.json()) as { data?: { miner?: Record<string, string> } };
+      const m = body.data?.miner;
+      if (!m) throw new Error(`MinerAccount ${address}: ${JSON.stringify(body)}`);
+      return { tapSum: Number(m.tapSum), tapSum5m: Number(m.tapSum5m), epoch5mStart: Number(m.epoch5mStart) };
     },
     log: () => output,
     async close() {
