@@ -32,7 +32,12 @@ std::string usage() {
   --data DIR|:memory:      state directory (SQLite file devnet.sqlite3 inside) or :memory: (default)
   --epoch-seconds N        short epoch length in seconds (default 330)
   --sdk-dir DIR            where quill_sdk.js and quill_sdk_bg.wasm are served from
-  --ui-dir DIR             serve a built web UI at / (single-page fallback to index.html)
+  --ui-dir DIR             serve a built web UI at / (single-page fallback to index.html;
+                           default: the repository's ui/dist; "" serves none)
+  --games-dir DIR          game bundles and music packs, one folder each (default: the repository's games)
+  --releases-dir DIR       version.json, deskapp-latest.json and downloads/ (default: devnet/releases)
+  --whitelist NAME         a wallet that mines without spending hours (repeatable)
+  --notify-bot-url URL     chat bot address the notification links point to
   --wallet NAME            seed another wallet besides demo, alice and bob (repeatable)
   --reward-per-tap NANO    reward per credited tap in nano-TORQ (default 1000000)
   --cooldown-ms N          can_start cooldown after a session result (default 2000)
@@ -77,6 +82,15 @@ result<options> parse_options(const std::vector<std::string>& args) {
             opts.sdk_dir = value;
         } else if (name == "--ui-dir") {
             opts.ui_dir = value;
+        } else if (name == "--games-dir") {
+            opts.games_dir = value;
+        } else if (name == "--releases-dir") {
+            opts.releases_dir = value;
+        } else if (name == "--whitelist") {
+            opts.whitelist.push_back(value);
+        } else if (name == "--notify-bot-url") {
+            if (value.rfind("https://", 0) != 0 && value.rfind("http://", 0) != 0) return bad();
+            opts.notify_bot_url = value;
         } else if (name == "--wallet") {
             opts.wallets.push_back(value);
         } else if (name == "--reward-per-tap") {

@@ -22,7 +22,11 @@ struct options {
     std::string data = ":memory:";  // a directory, or ":memory:"
     std::int64_t epoch_seconds = 330;
     std::string sdk_dir;  // default: the repository's sdk/dist
-    std::string ui_dir;   // empty: no UI is served
+    std::string ui_dir = DEVNET_DEFAULT_UI_DIR;  // empty: no UI is served
+    std::string games_dir = DEVNET_DEFAULT_GAMES_DIR;
+    std::string releases_dir = DEVNET_DEFAULT_RELEASES_DIR;
+    std::vector<std::string> whitelist;  // wallets that mine without spending hours
+    std::string notify_bot_url = "https://t.me/TapquarryDevnetBot";
     std::vector<std::string> wallets;  // seeded besides the demo wallets
     fault_options faults;
     std::optional<std::uint64_t> seed;

@@ -11,9 +11,9 @@ namespace devnet::api {
 void register_routes(http::router& routes, services& s) {
     routes.get("/api/health", [](const http::request&) { return http::response::json(200, {{"status", "ok"}}); });
 
-    std::string games_dir = DEVNET_DEFAULT_GAMES_DIR;
-    std::string releases_dir = DEVNET_DEFAULT_RELEASES_DIR;
-    app_settings settings;
+    const std::string& games_dir = s.opts.games_dir;
+    const std::string& releases_dir = s.opts.releases_dir;
+    app_settings settings{s.opts.notify_bot_url, s.opts.whitelist};
 
     std::vector<std::string> problems;
     auto games = std::make_shared<const catalog::game_catalog>(catalog::game_catalog::load(games_dir, problems));
@@ -25,9 +25,8 @@ void register_routes(http::router& routes, services& s) {
     server->add_routes(routes);
     catalog::add_file_routes(routes, games, releases);
 
-    // Unknown /api paths answer JSON instead of reaching the web UI's catch-all.
-    for (const char* method : {"GET", "POST", "PUT", "DELETE", "PATCH"})
-        routes.add(method, "/api/*", [](const http::request&) { return http::response::error(404, "not found"); });
+    // Unknown /api paths answer JSON instead of the web UI's start page from its catch-all.
+    routes.get("/api/*", [](const http::request&) { return http::response::error(404, "not found"); });
 }
 
 } // namespace devnet::api
