@@ -55,7 +55,7 @@ struct cookie_outcome {
     hours_state state;
 };
 
-// Bonus rules, exposed for the documentation tests.
+// Bonus rules: hours for a log-in streak day, the theme a milestone day unlocks, hours for a cookie streak day.
 std::int64_t login_bonus_uh(std::int64_t streak);
 std::optional<std::string> milestone_theme(std::int64_t streak);
 std::int64_t cookie_bonus_uh(std::int64_t streak);
