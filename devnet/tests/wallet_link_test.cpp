@@ -32,9 +32,16 @@ TEST_F(WalletLink, DecodesTheEnvelope) {
     auto fields = valid();
     const decode_case cases[] = {
         {"as the app builds it", [](const link_fields& f) { return link_payload(f); }, nullptr},
+        {"with '+' in its base64",
+         [](const link_fields& f) {
+             auto p = envelope(base64(inner_json(f)), f.expire_at, "\"note\":\"~~~\",");
+             EXPECT_NE(p.find('+'), std::string::npos);
+             return p;
+         },
+         nullptr},
         {"'+' turned into spaces on the way",
          [](const link_fields& f) {
-             auto p = link_payload(f);
+             auto p = envelope(base64(inner_json(f)), f.expire_at, "\"note\":\"~~~\",");
              for (auto& c : p)
                  if (c == '+') c = ' ';
              return p;

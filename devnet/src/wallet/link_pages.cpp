@@ -93,8 +93,8 @@ std::string refusal_page(std::string_view title, std::string_view message) {
 std::string confirm_page(const confirm_view& v) {
     std::string body;
     body += "<h1>Register mining key</h1>";
-    body += "<p>An application asks to mine with this key for your wallet. Compare the fingerprint with the "
-            "one the application shows before you confirm.</p>";
+    body += "<p>An application asks to mine for your wallet with the key below. Confirm only if you have just "
+            "signed in to it with this wallet.</p>";
     body += "<dl><dt>Wallet</dt><dd>" + html_escape(v.wallet_name) + "</dd>";
     body += "<dt>App id</dt><dd><code>" + html_escape(v.link.app_id) + "</code></dd>";
     body += "<dt>Fingerprint</dt><dd><code class=\"fingerprint\">" + html_escape(key_fingerprint(v.link.public_key)) +

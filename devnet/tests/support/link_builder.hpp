@@ -32,11 +32,13 @@ inline std::string inner_json(const link_fields& f) {
            "}";
 }
 
-inline std::string envelope(const std::string& data, std::int64_t expire_at) {
+// `extra` members go first; "~~~" in one forces a '+' into the base64 text, which links built from
+// plain ASCII JSON rarely have.
+inline std::string envelope(const std::string& data, std::int64_t expire_at, const std::string& extra = "") {
     // Any key will do: the link service cannot check the signature.
     auto signature = chain::to_hex(chain::sha256("not the mining secret" + data));
-    return base64("{\"data\":" + nlohmann::json(data).dump() + ",\"expire_at\":" + std::to_string(expire_at) +
-                  ",\"signature\":\"" + signature + "\"}");
+    return base64("{" + extra + "\"data\":" + nlohmann::json(data).dump() + ",\"expire_at\":" +
+                  std::to_string(expire_at) + ",\"signature\":\"" + signature + "\"}");
 }
 
 inline std::string link_payload(const link_fields& f) { return envelope(base64(inner_json(f)), f.expire_at); }
