@@ -139,7 +139,7 @@ TEST(Server, WebSocketProtocolErrors) {
     EXPECT_EQ(ws_refusal_status(devnet.port(), "/graphql", "", std::nullopt), 400) << "no sub-protocol";
 }
 
-TEST(Server, InjectedRateLimitsAndOutage) {
+TEST(Server, InjectedFaultsAndOutage) {
     devnet_process devnet({"--fault-429", "1", "--seed", "7"});
     auto port = devnet.port();
     auto reply = graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}});
@@ -151,6 +151,13 @@ TEST(Server, InjectedRateLimitsAndOutage) {
                    .headers = {{"Content-Type", "application/json"}}};
     ASSERT_EQ(http_request(port, calm).status, 200);
     EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}).status, 200);
+
+    http_call drop{.method = "POST", .target = "/devnet/faults", .body = R"({"dropSocket": 1})",
+                   .headers = {{"Content-Type", "application/json"}}};
+    ASSERT_EQ(http_request(port, drop).status, 200);
+    EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}).status, 0) << "dropped";
+    drop.body = R"({"dropSocket": 0})";
+    ASSERT_EQ(http_request(port, drop).status, 200);
 
     http_call outage{.method = "POST", .target = "/devnet/outage", .body = R"({"on": true})",
                      .headers = {{"Content-Type", "application/json"}}};
