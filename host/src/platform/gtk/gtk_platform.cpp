@@ -12,6 +12,7 @@
 #include "appindicator_tray.hpp"
 #include "gobject_ptr.hpp"
 #include "unix_instance_guard.hpp"
+#include "web_automation.hpp"
 #include "webkit_window.hpp"
 
 namespace tapquarry::platform::gtk {
@@ -34,6 +35,7 @@ result<void> gtk_process_service::restart() {
 }
 
 std::unique_ptr<gtk_platform> gtk_platform::create() {
+  limit_remote_inspection();
   return std::make_unique<gtk_platform>(construction_key{});
 }
 

@@ -5,6 +5,7 @@
 
 #include "callback_guard.hpp"
 #include "gobject_ptr.hpp"
+#include "web_automation.hpp"
 
 namespace tapquarry::platform::gtk {
 
@@ -108,10 +109,13 @@ class webkit_window final : public window, public web_view {
     webkit_settings_set_enable_developer_extras(web_settings.get(), settings.developer_extras);
     webkit_settings_set_hardware_acceleration_policy(web_settings.get(), acceleration_policy());
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings.get(), FALSE);
+    prepare_web_automation(web_settings.get());
 
-    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
-                                          "user-content-manager",
-                                          m_content.get(), "settings", web_settings.get(), nullptr));
+    m_view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "user-content-manager",
+        m_content.get(), "settings", web_settings.get(), "is-controlled-by-automation",
+        web_automation_enabled() ? TRUE : FALSE, nullptr));
+    allow_web_automation(m_context.get(), m_view);
 
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     auto* window = GTK_WINDOW(m_window);
