@@ -94,7 +94,10 @@ public:
 
     void start(beast_request req, std::string subprotocol) {
         beast::get_lowest_layer(m_ws).expires_never();
-        m_ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        // Pings at half the idle timeout keep a quiet but healthy subscriber connected.
+        auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        timeouts.keep_alive_pings = true;
+        m_ws.set_option(timeouts);
         m_ws.set_option(websocket::stream_base::decorator([subprotocol](websocket::response_type& res) {
             res.set(bhttp::field::server, "devnet");
             res.set(bhttp::field::sec_websocket_protocol, subprotocol);
@@ -122,8 +125,12 @@ public:
             beast::get_lowest_layer(m_ws).socket().close(ignored);
             return;
         }
+        if (m_writing) {
+            // The front message is being written from; the write completion sends the close frame.
+            while (m_queue.size() > 1) m_queue.pop_back();
+            return;
+        }
         m_queue.clear();
-        if (m_writing) return;  // the write completion sees m_closed and sends the close frame
         send_close();
     }
 
