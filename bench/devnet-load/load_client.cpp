@@ -39,6 +39,7 @@ struct settings {
     double seconds = 40;
     int session_ms = 2000;
     int taps = 7;
+    int stagger_ms = -1;  // spread of the miners' first sessions; -1: one session length
 };
 
 std::string hex(const unsigned char* p, std::size_t n) {
@@ -109,6 +110,9 @@ public:
     }
 
     void run(stats& out) {
+        // Real miners are not in lock-step: spread the first sessions over the stagger window.
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            static_cast<long>(m_s.stagger_ms) * m_index / std::max(1, m_s.miners)));
         try {
             setup();
         } catch (const std::exception& e) {
@@ -289,12 +293,14 @@ int main(int argc, char** argv) {
         else if (a == "--seconds") s.seconds = std::stod(v);
         else if (a == "--session-ms") s.session_ms = std::stoi(v);
         else if (a == "--taps") s.taps = std::stoi(v);
+        else if (a == "--stagger-ms") s.stagger_ms = std::stoi(v);
         else {
             std::cerr << "unknown option " << a << "\n";
             return 2;
         }
     }
     if (sodium_init() < 0) return 1;
+    if (s.stagger_ms < 0) s.stagger_ms = s.session_ms;
 
     std::atomic<bool> stop{false};
     std::vector<stats> results(s.miners);
@@ -322,7 +328,8 @@ int main(int argc, char** argv) {
         all.claims += r.claims;
     }
     std::printf("miners                      %d\n", s.miners);
-    std::printf("run time                    %.1f s (sessions of %d ms, %d taps)\n", elapsed, s.session_ms, s.taps);
+    std::printf("run time                    %.1f s (sessions of %d ms, %d taps, starts spread over %d ms)\n", elapsed,
+                s.session_ms, s.taps, s.stagger_ms);
     std::printf("sessions accepted           %ld (%.1f per second)\n", all.accepted, all.accepted / elapsed);
     std::printf("sessions rejected           %ld\n", all.rejected);
     std::printf("taps credited               %ld\n", all.credited);

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # devnet under load: N concurrent miners for two short epochs on loopback. Prints accepted sessions per
 # second and the latency of session submission. Target: 200 miners, p99 under 100 ms.
-#   MINERS=200 EPOCH_SECONDS=20 SESSION_MS=2000 bench/devnet-load/run.sh
+#   MINERS=200 EPOCH_SECONDS=20 SESSION_MS=2000 STAGGER_MS=2000 bench/devnet-load/run.sh
+# The miners' first sessions are spread over STAGGER_MS (default: one session), as independent users
+# would be; STAGGER_MS=0 starts them all at once, a worst case where every submission queues together.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build}"
 miners="${MINERS:-200}"
 epoch="${EPOCH_SECONDS:-20}"
 session_ms="${SESSION_MS:-2000}"
+stagger_ms="${STAGGER_MS:-$session_ms}"
 
 devnet="$build_dir/devnet/devnet"
 if [ ! -x "$devnet" ]; then
@@ -36,4 +39,4 @@ done
 
 ulimit -n 4096 2>/dev/null || true
 echo "devnet-load: $miners miners, two epochs of $epoch s, devnet on port $port"
-"$client" --port "$port" --miners "$miners" --seconds "$((2 * epoch))" --session-ms "$session_ms"
+"$client" --port "$port" --miners "$miners" --seconds "$((2 * epoch))" --session-ms "$session_ms" --stagger-ms "$stagger_ms"
