@@ -57,6 +57,12 @@ TEST(Server, GraphqlErrors) {
     EXPECT_TRUE(reply.json()["data"]["minerAddress"].is_string()) << reply.body;
 
     EXPECT_EQ(http_request(port, {.target = "/graphql"}).status, 405);
+    // Unknown network and admin paths stay JSON 404s, never the web UI's index page.
+    for (const char* target : {"/graphql/extra", "/devnet/nothing"}) {
+        auto missing = http_request(port, {.target = target});
+        EXPECT_EQ(missing.status, 404) << target;
+        EXPECT_EQ(missing.json()["error"], "not found") << target;
+    }
 }
 
 TEST(Server, SessionOverHttpAndWebSocketUnderBothHostNames) {
