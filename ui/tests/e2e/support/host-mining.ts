@@ -40,7 +40,12 @@ async function waitFor<T>(what: string, probe: () => T | null | undefined | fals
  * name, open the wallet link (the default browser records it; devnet's approval endpoint stands in for
  * the wallet), confirm, press Start, and pick the tap speed.
  */
-export async function startHostMining(walletName: string, devnetArgs: string[], tapsPerEpoch?: number): Promise<HostMining> {
+export async function startHostMining(
+  walletName: string,
+  devnetArgs: string[],
+  options: { tapsPerEpoch?: number; start?: boolean } = {},
+): Promise<HostMining> {
+  const { tapsPerEpoch, start = true } = options;
   const stack = await startMiningStack(devnetArgs, { port: productDevnetPort(), withUi: false });
   let host: HostSession | null = null;
   try {
@@ -62,9 +67,11 @@ export async function startHostMining(walletName: string, devnetArgs: string[], 
     await sleep(4000); // miner initialised, signed in
     // Mining panel: "Logout", the start button.
     await h.focus();
-    await h.keys('Tab', 'Tab', 'Return');
-    await h.waitLine(MINING_ACTIVE, 30_000);
-    if (tapsPerEpoch !== undefined) {
+    if (start) {
+      await h.keys('Tab', 'Tab', 'Return');
+      await h.waitLine(MINING_ACTIVE, 30_000);
+    }
+    if (start && tapsPerEpoch !== undefined) {
       // The tap-speed chip follows the start button; the picker's options follow the chip.
       const options = [50, 60, 70, 80, 90, 100];
       await h.keys('Tab', 'Return');

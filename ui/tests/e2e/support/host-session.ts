@@ -26,6 +26,8 @@ export interface HostSession {
   /** The close button: the host hides the window to the tray. */
   hide(): Promise<void>;
   visible(): Promise<boolean>;
+  /** A second launch: the running instance brings its window forward and the new one exits. */
+  launchAgain(): Promise<void>;
   /** Addresses the host handed to the desktop's default browser. */
   openedLinks(): string[];
   /** The host and every process it started (the web view's processes). */
@@ -184,6 +186,14 @@ export async function startHostSession(): Promise<HostSession> {
     async visible() {
       return (await windowId()) !== null;
     },
+    async launchAgain() {
+      await new Promise<void>((ok) => {
+        const second = spawn('dbus-run-session', ['--', host], { cwd: resolve(repoDir, 'host'), env, stdio: 'ignore' });
+        second.once('exit', () => ok());
+        second.once('error', () => ok());
+      });
+      for (let i = 0; i < 50 && !(await windowId()); i += 1) await sleep(100);
+    },
     openedLinks() {
       return existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : [];
     },
@@ -193,7 +203,7 @@ export async function startHostSession(): Promise<HostSession> {
       return all.filter((pid) => {
         try {
           const comm = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-          return comm !== 'dbus-run-session' && comm !== 'dbus-daemon';
+          return !comm.startsWith('dbus-');
         } catch {
           return false;
         }
@@ -216,19 +226,44 @@ export async function startHostSession(): Promise<HostSession> {
   return session;
 }
 
-/** CPU time (user + system) of the given processes, in seconds. */
-export function cpuSeconds(pids: number[]): Map<number, { name: string; seconds: number }> {
-  const ticks = 100; // USER_HZ on Linux
-  const out = new Map<number, { name: string; seconds: number }>();
+export interface CpuSample {
+  /** Process name → seconds. */
+  processes: Map<number, { name: string; seconds: number }>;
+  /** "process/thread" name → seconds, for every thread of the given processes. */
+  threads: Map<string, number>;
+}
+
+function readCpu(path: string): { name: string; seconds: number } | null {
+  try {
+    const stat = readFileSync(path, 'utf8');
+    const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return { name, seconds: (Number(fields[11]) + Number(fields[12])) / 100 }; // USER_HZ
+  } catch {
+    return null; // exited
+  }
+}
+
+/** CPU time (user + system) of the given processes and of their threads, in seconds. */
+export function cpuSeconds(pids: number[]): CpuSample {
+  const processes = new Map<number, { name: string; seconds: number }>();
+  const threads = new Map<string, number>();
   for (const pid of pids) {
+    const proc = readCpu(`/proc/${pid}/stat`);
+    if (!proc) continue;
+    processes.set(pid, proc);
+    let tids: string[] = [];
     try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      out.set(pid, { name, seconds: (Number(fields[11]) + Number(fields[12])) / ticks });
+      tids = readdirSync(`/proc/${pid}/task`);
     } catch {
-      // exited
+      continue;
+    }
+    for (const tid of tids) {
+      const thread = readCpu(`/proc/${pid}/task/${tid}/stat`);
+      if (!thread) continue;
+      const key = `${proc.name}/${thread.name}#${tid}`;
+      threads.set(key, (threads.get(key) ?? 0) + thread.seconds);
     }
   }
-  return out;
+  return { processes, threads };
 }
