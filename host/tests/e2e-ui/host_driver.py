@@ -51,9 +51,12 @@ def free_port():
 
 
 def port_is_free(port):
+    """Whether a server could listen on 127.0.0.1:port (connections left in TIME_WAIT do not count)."""
     with socket.socket() as probe:
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         try:
             probe.bind(("127.0.0.1", port))
+            probe.listen(1)
             return True
         except OSError:
             return False

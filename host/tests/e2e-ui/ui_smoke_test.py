@@ -45,6 +45,9 @@ class FirstStartTest(HostTestCase):
         self.assertEqual(host.button("RU", SIGN_IN).attribute("aria-pressed"), "true")
         host.screenshot(os.path.join(RESULTS, "host-sign-in-ru.png"))
         self.assertEqual(host.log_lines().count(READY_LINE), 2)
+        # The page's console reaches the host output from its first script on, so "no errors" is
+        # checked over the whole start, not only from the session's first command.
+        self.assertTrue([text for _, text in host.console("LOG") if text.startswith("[Tapquarry] v")])
         self.assert_no_page_errors(host)
 
     def test_close_request_hides_the_window_and_the_page_lives_on(self):
