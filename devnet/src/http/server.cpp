@@ -73,6 +73,7 @@ struct server::impl {
     tcp::acceptor acceptor{ioc};
     asio::signal_set signals{ioc, SIGINT, SIGTERM};
     asio::steady_timer tick_timer{ioc};
+    asio::steady_timer accept_retry{ioc};
     bool stopping = false;
 
     impl(server_config c, const router& r, const cors_policy& cors)
@@ -326,8 +327,15 @@ private:
 void server::impl::accept() {
     acceptor.async_accept(ioc, [this](beast::error_code ec, tcp::socket socket) {
         if (stopping) return;
-        if (!ec) std::make_shared<http_session>(std::move(socket), *this)->start();
-        accept();
+        if (!ec) {
+            std::make_shared<http_session>(std::move(socket), *this)->start();
+            return accept();
+        }
+        // Out of descriptors, say: retrying at once would spin until one is freed.
+        accept_retry.expires_after(std::chrono::milliseconds(50));
+        accept_retry.async_wait([this](beast::error_code wait_ec) {
+            if (!wait_ec && !stopping) accept();
+        });
     });
 }
 
@@ -347,6 +355,7 @@ void server::impl::shutdown() {
     acceptor.close(ignored);
     signals.cancel(ignored);
     tick_timer.cancel();
+    accept_retry.cancel();
     ioc.stop();
 }
 
