@@ -94,6 +94,15 @@ def _read_line_from(fd, timeout, what):
     return data.decode().strip()
 
 
+def _close_output(readers, timeout=2.0):
+    """Closes a stopped child's pipes once their readers reached the end (children of the child may
+    still hold them open; those pipes are left to the garbage collector)."""
+    for reader, stream in readers:
+        reader.join(timeout)
+        if not reader.is_alive() and stream:
+            stream.close()
+
+
 def _stop_process(process, timeout=10.0):
     if process is None or process.poll() is not None:
         return
@@ -213,6 +222,7 @@ class Devnet:
         self.origin = None
         self.lines = []
         self._process = None
+        self._readers = []
 
     def start(self, timeout=20.0):
         if self.port and not port_is_free(self.port):
@@ -232,7 +242,9 @@ class Devnet:
                     ready.set()
             ready.set()
 
-        threading.Thread(target=read, daemon=True).start()
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        self._readers = [(reader, self._process.stdout)]
         if not ready.wait(timeout) or self.origin is None:
             self.stop()
             raise DriverError("devnet did not start:\n" + "\n".join(self.lines))
@@ -250,6 +262,7 @@ class Devnet:
 
     def stop(self):
         _stop_process(self._process)
+        _close_output(self._readers)
 
     def __enter__(self):
         return self.start()
@@ -332,6 +345,7 @@ class Host:
         self._url = None
         self._out = []
         self._err = []
+        self._readers = []
         self._lock = threading.Lock()
 
     # ---- start and stop -------------------------------------------------------------------
@@ -341,15 +355,27 @@ class Host:
         env.update(self.desktop.env)
         env.update(self.profile.env)
         env.update(self.extra_env)
-        port = free_port()
-        self._url = f"http://127.0.0.1:{port}"
-        # The host inherits WebKitWebDriver's output, so its log arrives here.
-        self._process = subprocess.Popen([self.webdriver, f"--port={port}"], cwd=self.cwd, env=env,
-                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                         stdin=subprocess.DEVNULL, text=True, bufsize=1, errors="replace")
-        threading.Thread(target=self._read, args=(self._process.stdout, self._out), daemon=True).start()
-        threading.Thread(target=self._read, args=(self._process.stderr, self._err), daemon=True).start()
-        wait_until(self._webdriver_ready, "WebKitWebDriver", timeout=20)
+        for attempt in range(3):
+            # Another process may take the free port before WebKitWebDriver does: try a new one.
+            port = free_port()
+            self._url = f"http://127.0.0.1:{port}"
+            # The host inherits WebKitWebDriver's output, so its log arrives here.
+            self._process = subprocess.Popen([self.webdriver, f"--port={port}"], cwd=self.cwd, env=env,
+                                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                             stdin=subprocess.DEVNULL, text=True, bufsize=1, errors="replace")
+            self._readers = []
+            for stream, lines in ((self._process.stdout, self._out), (self._process.stderr, self._err)):
+                reader = threading.Thread(target=self._read, args=(stream, lines), daemon=True)
+                reader.start()
+                self._readers.append((reader, stream))
+            try:
+                wait_until(self._webdriver_ready, "WebKitWebDriver", timeout=20)
+                break
+            except DriverError:
+                _stop_process(self._process)
+                _close_output(self._readers)
+                if attempt == 2:
+                    raise
         options = {"binary": self.binary, "args": []}
         try:
             value = self._call("POST", "/session",
@@ -420,9 +446,7 @@ class Host:
         if self._host_alive():
             os.kill(self.pid, signal.SIGKILL)
         _stop_process(self._process)
-        if self._process:
-            self._process.stdout.close()
-            self._process.stderr.close()
+        _close_output(self._readers)
 
     def __enter__(self):
         try:
