@@ -7,8 +7,8 @@ import { type HostMining, MINING_ACTIVE, startHostMining } from './support/host-
 import type { MinerAccount } from './mining.harness';
 
 // 15 s sessions credit at most 10 taps each, so a short epoch has to leave room for seven of them
-// (about two minutes) to reach the 70-tap allowance; 150 s also leaves a visible pause.
-const EPOCH_SECONDS = 150;
+// (about two minutes) to reach the 70-tap allowance, and some more for a pause worth observing.
+const EPOCH_SECONDS = 210;
 const ALLOWANCE = 70;
 const REWARD_TICK = '[deskapp] reward-tick → emit';
 
