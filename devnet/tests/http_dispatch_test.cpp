@@ -52,6 +52,9 @@ TEST_F(Dispatch, Routes) {
         {"GET", "/games/a/index.html", 200, "static games/a/index.html"},
         {"GET", "/", 200, "static "},
         {"DELETE", "/api/hours", 405, "\"error\""},
+        // The GET catch-all owns no path: other methods elsewhere are unknown, not disallowed.
+        {"POST", "/api/nothing", 404, "\"error\""},
+        {"PUT", "/nothing", 404, "not found"},
         {"GET", "/boom", 500, "internal error"},
     };
     for (const auto& c : cases) {

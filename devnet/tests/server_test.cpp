@@ -58,10 +58,12 @@ TEST(Server, GraphqlErrors) {
 
     EXPECT_EQ(http_request(port, {.target = "/graphql"}).status, 405);
     // Unknown network and admin paths stay JSON 404s, never the web UI's index page.
-    for (const char* target : {"/graphql/extra", "/devnet/nothing"}) {
-        auto missing = http_request(port, {.target = target});
-        EXPECT_EQ(missing.status, 404) << target;
-        EXPECT_EQ(missing.json()["error"], "not found") << target;
+    for (const char* method : {"GET", "POST"}) {
+        for (const char* target : {"/graphql/extra", "/devnet/nothing"}) {
+            auto missing = http_request(port, {.method = method, .target = target});
+            EXPECT_EQ(missing.status, 404) << method << ' ' << target;
+            EXPECT_EQ(missing.json()["error"], "not found") << method << ' ' << target;
+        }
     }
 }
 

@@ -142,8 +142,7 @@ void register_routes(http::router& routes, services& s) {
                 }));
 
     // Unknown admin paths answer JSON instead of reaching the web UI's catch-all.
-    for (const char* method : {"GET", "POST", "PUT", "DELETE"})
-        routes.add(method, "/devnet/*", [](const request&) { return response::error(404, "not found"); });
+    routes.get("/devnet/*", [](const request&) { return response::error(404, "not found"); });
 
     routes.post("/devnet/outage", guarded([&s](const request&, const json& body) {
                     auto on = http::bool_member(body, "on");

@@ -80,6 +80,8 @@ router::match router::find(std::string_view method, std::string_view path) const
             result.allowed_methods.clear();
             return result;
         }
+        // A catch-all owns no path, so its method says nothing about what the path allows.
+        if (r.wildcard) continue;
         if (std::find(result.allowed_methods.begin(), result.allowed_methods.end(), r.method) ==
             result.allowed_methods.end())
             result.allowed_methods.push_back(r.method);

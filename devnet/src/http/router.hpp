@@ -1,7 +1,9 @@
 #pragma once
 // Method + path pattern → handler. Patterns are literal segments, ":name" for one segment (in
 // request::params), and a final "*" for the rest of the path (params["*"]). Routes are tried in the
-// order added, except that routes ending in "*" are tried after all others.
+// order added, except that routes ending in "*" are tried after all others. A path that a specific
+// route has answers 405 for its other methods rather than reaching a catch-all; a catch-all alone
+// never makes a 405.
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,7 +31,8 @@ public:
     struct match {
         const handler* fn = nullptr;
         std::map<std::string, std::string> params;
-        std::vector<std::string> allowed_methods;  // filled when the path matched but the method did not
+        // Filled when a specific route has the path but not the method (405); empty means 404.
+        std::vector<std::string> allowed_methods;
     };
     match find(std::string_view method, std::string_view path) const;
 

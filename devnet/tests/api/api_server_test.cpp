@@ -233,6 +233,8 @@ TEST_F(api_server, unknown_paths_and_methods_answer_json) {
     const row rows[] = {
         {"GET", "/api/nope", 404, std::nullopt},
         {"GET", "/api/nope/deeper", 404, std::nullopt},
+        {"POST", "/api/nope", 404, std::nullopt},
+        {"DELETE", "/api/nope/deeper", 404, std::nullopt},
         {"GET", "/api/hours/earn", 405, "POST"},
         {"DELETE", "/api/leaders", 405, "GET"},
         {"GET", "/api/unknown-game/leaderboard", 404, std::nullopt},
