@@ -148,6 +148,34 @@ TEST_F(Contract, EpochAllowance) {
     }
 }
 
+TEST_F(Contract, ShortEpochFollowsTheClock) {
+    constexpr std::int64_t epoch_ms = 330'000;
+    const std::int64_t first = t0 / epoch_ms;
+    struct clock_case {
+        std::int64_t at_ms;
+        std::int64_t number;
+        double progress_pct;
+    };
+    const clock_case cases[] = {
+        {t0, first, 0},
+        {t0 + epoch_ms / 2, first, 50},
+        {t0 + epoch_ms - 1, first, 100.0 * (epoch_ms - 1) / epoch_ms},
+        {t0 + epoch_ms, first + 1, 0},
+        {t0 - 1, first - 1, 100.0 * (epoch_ms - 1) / epoch_ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at_ms - t0);
+        clock.set(c.at_ms);
+        auto e = net->short_epoch();
+        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(e.start_ms, c.number * epoch_ms);
+        EXPECT_EQ(e.reset_at_ms, (c.number + 1) * epoch_ms);
+        EXPECT_DOUBLE_EQ(e.progress_pct, c.progress_pct);
+        // The miner contract counts its allowance in the same epoch.
+        EXPECT_EQ(net->miner(address)->epoch_5m_start * 1000, static_cast<std::uint64_t>(e.start_ms));
+    }
+}
+
 // ---- when a session may start ------------------------------------------------------------------
 
 struct start_case {

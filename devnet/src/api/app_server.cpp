@@ -271,13 +271,10 @@ json app_server::game_board_list(const http::request& req, std::string_view rout
 }
 
 json app_server::epoch(const http::request&) {
-    // Short epochs are aligned to Unix time, as on the network.
-    std::int64_t length_ms = network_.config().epoch_seconds * 1000;
-    std::int64_t now = clock_.now_ms();
-    std::int64_t number = now / length_ms;
-    std::int64_t start = number * length_ms;
-    double progress = static_cast<double>(now - start) * 100.0 / static_cast<double>(length_ms);
-    return {{"epoch_no", number}, {"progress_pct", std::round(progress * 100) / 100}, {"eta_reset_at", start + length_ms}};
+    auto e = network_.short_epoch();
+    return {{"epoch_no", e.number},
+            {"progress_pct", std::round(e.progress_pct * 100) / 100},
+            {"eta_reset_at", e.reset_at_ms}};
 }
 
 std::optional<chain::miner_state> app_server::miner_of(const std::string& wallet) {

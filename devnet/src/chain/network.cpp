@@ -99,9 +99,14 @@ network::network(store::database& db, const clock& clock, network_config config)
     m_db.exec(schema);
 }
 
-std::uint64_t network::short_epoch_start(std::int64_t now_ms) const {
-    auto s = floor_div(now_ms, 1000);
-    return static_cast<std::uint64_t>(floor_div(s, m_config.epoch_seconds) * m_config.epoch_seconds);
+epoch_info network::short_epoch_at(std::int64_t now_ms) const {
+    auto length_ms = m_config.epoch_seconds * 1000;
+    epoch_info e;
+    e.number = floor_div(now_ms, length_ms);
+    e.start_ms = e.number * length_ms;
+    e.reset_at_ms = e.start_ms + length_ms;
+    e.progress_pct = static_cast<double>(now_ms - e.start_ms) * 100.0 / static_cast<double>(length_ms);
+    return e;
 }
 
 std::uint64_t network::long_epoch_start(std::int64_t now_ms) const {
@@ -233,7 +238,7 @@ result<miner_state> network::miner(std::string_view raw_address) {
     expire_overdue(*address);
     flush_events();
     auto now = m_clock.now_ms();
-    auto epoch = short_epoch_start(now);
+    auto epoch = static_cast<std::uint64_t>(short_epoch_at(now).start_ms / 1000);
     miner_state s;
     s.address = m->address;
     s.wallet_name = m->wallet_name;
@@ -445,7 +450,7 @@ result<submit_answer> network::submit_session(std::string_view session_id, const
     store::database::transaction tx(m_db);
     append_event(s->id, "status_updated", {{"status", "submitting"}}, std::nullopt, false);
     if (answer.accepted) {
-        auto epoch = static_cast<std::int64_t>(short_epoch_start(now));
+        auto epoch = short_epoch_at(now).start_ms / 1000;
         auto sum_5m = m->epoch_5m_start == epoch ? m->tap_sum_5m : 0;
         answer.credited = std::clamp<std::int64_t>(m_config.tap_allowance - sum_5m, 0, n);
         sum_5m += answer.credited;

@@ -39,6 +39,14 @@ struct network_config {
     std::int64_t closed_session_retention_ms = 3'600'000;
 };
 
+// A short epoch: epochs are `epoch_seconds` long and aligned to Unix time.
+struct epoch_info {
+    std::int64_t number = 0;       // short epochs since 1970
+    std::int64_t start_ms = 0;
+    std::int64_t reset_at_ms = 0;  // when the next one begins
+    double progress_pct = 0;       // share of the epoch gone, 0 up to (not including) 100
+};
+
 struct wallet_info {
     std::string name;
     std::string wallet_address;
@@ -108,6 +116,9 @@ public:
     void set_event_listener(event_listener listener) { m_listener = std::move(listener); }
     const network_config& config() const { return m_config; }
 
+    // The short epoch now.
+    epoch_info short_epoch() const { return short_epoch_at(m_clock.now_ms()); }
+
     // Wallets. Creating an existing wallet returns it unchanged.
     result<wallet_info> create_wallet(std::string_view name);
     std::optional<wallet_info> find_wallet(std::string_view name);
@@ -154,7 +165,7 @@ private:
     void append_event(std::string_view session_id, std::string action, nlohmann::json data,
                       std::optional<std::string> error, bool final);
     void flush_events();
-    std::uint64_t short_epoch_start(std::int64_t now_ms) const;
+    epoch_info short_epoch_at(std::int64_t now_ms) const;
     std::uint64_t long_epoch_start(std::int64_t now_ms) const;
 
     store::database& m_db;

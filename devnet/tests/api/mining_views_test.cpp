@@ -1,0 +1,62 @@
+// The mining views under /api through the real routes, reading a network on a manual clock, so
+// epochs and UTC days pass instantly.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "api/app_server.hpp"
+#include "http/dispatcher.hpp"
+#include "support/chain_fixture.hpp"
+
+namespace devnet::testing {
+namespace {
+
+using nlohmann::json;
+
+class mining_views : public chain_fixture {
+protected:
+    http::router routes;
+    http::cors_policy cors;
+    http::dispatcher dispatch{routes, cors};
+
+    void SetUp() override {
+        chain_fixture::SetUp();
+        if (HasFatalFailure()) return;
+        auto server = std::make_shared<api::app_server>(
+            *db, clock, *net, std::make_shared<const catalog::game_catalog>(),
+            std::make_shared<const catalog::release_shelf>(""), api::app_settings{});
+        server->add_routes(routes);
+    }
+
+    json get(const std::string& path, const std::string& query = "") {
+        http::request req;
+        req.method = "GET";
+        req.path = path;
+        req.query = query;
+        auto res = dispatch.handle(req);
+        EXPECT_EQ(res.status, 200) << path << ": " << res.body;
+        return json::parse(res.body, nullptr, false);
+    }
+};
+
+TEST_F(mining_views, epoch_is_the_network_short_epoch) {
+    constexpr std::int64_t epoch_ms = 330'000;
+    const std::int64_t first = t0 / epoch_ms;
+    struct row {
+        std::int64_t at_ms;
+        json expect;
+    };
+    const row rows[] = {
+        {t0, {{"epoch_no", first}, {"progress_pct", 0}, {"eta_reset_at", t0 + epoch_ms}}},
+        {t0 + 1234, {{"epoch_no", first}, {"progress_pct", 0.37}, {"eta_reset_at", t0 + epoch_ms}}},
+        {t0 + epoch_ms / 2, {{"epoch_no", first}, {"progress_pct", 50}, {"eta_reset_at", t0 + epoch_ms}}},
+        {t0 + epoch_ms, {{"epoch_no", first + 1}, {"progress_pct", 0}, {"eta_reset_at", t0 + 2 * epoch_ms}}},
+    };
+    for (const auto& r : rows) {
+        clock.set(r.at_ms);
+        EXPECT_EQ(get("/api/epoch"), r.expect) << r.at_ms - t0;
+    }
+}
+
+}  // namespace
+}  // namespace devnet::testing
