@@ -294,7 +294,12 @@ json app_server::miner_stats(const http::request& req) {
                    {"keyRegistered", miner && miner->key_registered},
                    {"lockedTorq", miner ? torq_json(miner->locked_nano) : 0.0},
                    {"tapSum", miner ? miner->tap_sum : 0}};
-    if (days == 1) answer["currentTaps"] = miner ? miner->tap_sum : 0;
+    if (days == 1) {
+        std::uint64_t today = 0;
+        if (miner)
+            if (auto taps = network_.taps_credited_today(miner->address)) today = *taps;
+        answer["currentTaps"] = today;
+    }
     return answer;
 }
 

@@ -26,6 +26,12 @@ CREATE TABLE IF NOT EXISTS miners (
     last_claim_at_ms  INTEGER NOT NULL DEFAULT 0,
     last_claim_ts     INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS miner_daily_taps (
+    miner_address TEXT NOT NULL REFERENCES miners(address),
+    day_start     INTEGER NOT NULL,  -- long epoch (UTC day) of the acceptance, Unix s
+    taps          INTEGER NOT NULL,
+    PRIMARY KEY (miner_address, day_start)
+);
 CREATE TABLE IF NOT EXISTS mining_keys (
     wallet_name      TEXT NOT NULL REFERENCES wallets(name),
     app_id           TEXT NOT NULL,
@@ -252,6 +258,15 @@ result<miner_state> network::miner(std::string_view raw_address) {
     return s;
 }
 
+result<std::uint64_t> network::taps_credited_today(std::string_view raw_address) {
+    auto address = normalise_address(raw_address);
+    if (!address) return bad_input("address must be 0: and 64 hex digits");
+    if (!load_miner(*address)) return fail("unknown miner " + *address);
+    auto st = m_db.prepare("SELECT taps FROM miner_daily_taps WHERE miner_address = ? AND day_start = ?");
+    st.bind_all(*address, static_cast<std::int64_t>(long_epoch_start(m_clock.now_ms())));
+    return st.step() ? static_cast<std::uint64_t>(st.int64(0)) : std::uint64_t{0};
+}
+
 // ---- sessions ---------------------------------------------------------------------------------
 
 std::optional<network::session_row> network::load_session(std::string_view session_id) {
@@ -459,6 +474,12 @@ result<submit_answer> network::submit_session(std::string_view session_id, const
                 "locked_nano = locked_nano + ? WHERE address = ?")
             .bind_all(answer.credited, sum_5m, epoch, answer.credited * m_config.reward_per_tap_nano, m->address)
             .run();
+        if (answer.credited > 0)
+            m_db.prepare(
+                    "INSERT INTO miner_daily_taps(miner_address, day_start, taps) VALUES(?, ?, ?) "
+                    "ON CONFLICT(miner_address, day_start) DO UPDATE SET taps = taps + excluded.taps")
+                .bind_all(m->address, static_cast<std::int64_t>(long_epoch_start(now)), answer.credited)
+                .run();
         close_session(*s, "finished", answer.credited, now);
         append_event(s->id, "session_accepted", {{"credited", answer.credited}, {"tap_sum_5m", std::to_string(sum_5m)}},
                      std::nullopt, false);

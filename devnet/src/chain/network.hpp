@@ -133,6 +133,8 @@ public:
 
     result<std::string> miner_address_by_wallet_name(std::string_view name);
     result<miner_state> miner(std::string_view address);
+    // Taps credited to the miner by sessions accepted during the current UTC day.
+    result<std::uint64_t> taps_credited_today(std::string_view address);
 
     result<can_start_answer> can_start(std::string_view address, std::string_view public_key);
     result<session_ticket> start_session(std::string_view address, std::string_view public_key,

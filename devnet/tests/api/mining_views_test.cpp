@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "api/app_server.hpp"
 #include "http/dispatcher.hpp"
@@ -56,6 +57,35 @@ TEST_F(mining_views, epoch_is_the_network_short_epoch) {
         clock.set(r.at_ms);
         EXPECT_EQ(get("/api/epoch"), r.expect) << r.at_ms - t0;
     }
+}
+
+TEST_F(mining_views, current_taps_are_the_taps_credited_this_utc_day) {
+    constexpr std::int64_t day_ms = 86'400'000;
+    const std::int64_t midnight = (t0 / day_ms + 1) * day_ms;
+    struct step {
+        std::int64_t at_ms;
+        std::optional<int> session_taps;  // a whole session from at_ms; nothing: only read
+        std::uint64_t current_taps;
+        std::uint64_t tap_sum;
+    };
+    const step steps[] = {
+        {t0, 30, 30, 30},
+        {t0 + 330'000, 20, 50, 50},
+        {midnight - 20'000, 10, 60, 60},
+        {midnight, std::nullopt, 0, 60},
+        {midnight + 60'000, 5, 5, 65},
+        // Started before the next midnight, accepted after it: counts on the day it was accepted.
+        {midnight + day_ms - 10'000, 4, 4, 69},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.at_ms - t0);
+        clock.set(s.at_ms);
+        if (s.session_taps) run_session(*s.session_taps);
+        auto stats = get("/api/miner/stats", "wallet=alice&days=1");
+        EXPECT_EQ(stats["currentTaps"], s.current_taps) << stats;
+        EXPECT_EQ(stats["tapSum"], s.tap_sum) << stats;
+    }
+    EXPECT_FALSE(get("/api/miner/stats", "wallet=alice&days=7").contains("currentTaps"));
 }
 
 }  // namespace
