@@ -1,8 +1,8 @@
 #include "catalog/catalog_routes.hpp"
 
-#include "catalog/content_types.hpp"
 #include "catalog/disk_files.hpp"
 #include "catalog/file_reply.hpp"
+#include "content/content_types.hpp"
 
 namespace devnet::catalog {
 namespace {
@@ -17,7 +17,7 @@ http::handler bundle_file(std::shared_ptr<const game_catalog> games) {
         if (path.empty()) path = "index.html";
         auto it = bundle->files.find(path);
         if (it == bundle->files.end()) return not_found();
-        auto res = file_reply(req, it->second, content_type_for(path));
+        auto res = file_reply(req, it->second, content::content_type_for(path));
         // Entry pages are opened with ?v=<time>; the rest may be revalidated cheaply.
         res.set_header("Cache-Control", "no-cache");
         return res;
@@ -47,7 +47,7 @@ void add_file_routes(http::router& routes, std::shared_ptr<const game_catalog> g
         auto path = releases->download(name);
         auto data = path ? read_whole_file(*path) : std::nullopt;
         if (!data) return not_found();
-        auto res = file_reply(req, *data, content_type_for(name));
+        auto res = file_reply(req, *data, content::content_type_for(name));
         res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
         return res;
     });

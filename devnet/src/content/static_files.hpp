@@ -8,8 +8,6 @@
 
 namespace devnet::content {
 
-std::string content_type_for(std::string_view path);
-
 // `relative` is a decoded URL path below `root`; ".." segments, backslashes and NULs are refused.
 std::optional<std::string> read_file_under(const std::string& root, std::string_view relative);
 

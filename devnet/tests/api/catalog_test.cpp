@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "catalog/content_types.hpp"
+#include "content/content_types.hpp"
 #include "catalog/file_reply.hpp"
 #include "catalog/game_catalog.hpp"
 #include "catalog/releases.hpp"
@@ -137,13 +137,14 @@ TEST(byte_ranges, replies) {
 
 TEST(content_types, by_extension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"index.html", "text/html; charset=utf-8"}, {"dir/app.JS", "application/javascript; charset=utf-8"},
+        {"index.html", "text/html; charset=utf-8"}, {"dir/app.JS", "text/javascript; charset=utf-8"},
         {"manifest.json", "application/json; charset=utf-8"}, {"track-1.MP3", "audio/mpeg"},
         {"loop.ogg", "audio/ogg"}, {"hero.png", "image/png"}, {"core.wasm", "application/wasm"},
         {"font.woff2", "font/woff2"}, {"clip.webm", "video/webm"}, {"README", "application/octet-stream"},
         {"a.tar.unknown", "application/octet-stream"}, {"dots.in.dir/noext", "application/octet-stream"},
+        {"assets/index.js.map", "application/json; charset=utf-8"}, {"site.webmanifest", "application/manifest+json"},
     };
-    for (const auto& [path, type] : cases) EXPECT_EQ(catalog::content_type_for(path), type) << path;
+    for (const auto& [path, type] : cases) EXPECT_EQ(content::content_type_for(path), type) << path;
 }
 
 TEST(game_catalog, built_from_folders) {

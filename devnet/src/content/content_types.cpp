@@ -1,18 +1,18 @@
-#include "catalog/content_types.hpp"
+#include "content/content_types.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <utility>
 
-namespace devnet::catalog {
+namespace devnet::content {
 
 std::string content_type_for(std::string_view path) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 32> types{{
         {"html", "text/html; charset=utf-8"},
         {"htm", "text/html; charset=utf-8"},
-        {"js", "application/javascript; charset=utf-8"},
-        {"mjs", "application/javascript; charset=utf-8"},
+        {"js", "text/javascript; charset=utf-8"},
+        {"mjs", "text/javascript; charset=utf-8"},
         {"css", "text/css; charset=utf-8"},
         {"json", "application/json; charset=utf-8"},
         {"webmanifest", "application/manifest+json"},
@@ -53,4 +53,4 @@ std::string content_type_for(std::string_view path) {
     return "application/octet-stream";
 }
 
-} // namespace devnet::catalog
+} // namespace devnet::content
