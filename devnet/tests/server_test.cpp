@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "chain/formats.hpp"
 #include "support/devnet_process.hpp"
 #include "support/http_client.hpp"
 #include "support/link_builder.hpp"
@@ -230,10 +231,31 @@ TEST(Server, AdminRequiresJson) {
     http_call call{.method = "POST", .target = "/devnet/wallets", .body = R"({"name":"carol"})",
                    .headers = {{"Content-Type", "text/plain"}}};
     EXPECT_EQ(http_request(devnet.port(), call).status, 415);
-    call.headers = {{"Content-Type", "application/json"}};
-    auto reply = http_request(devnet.port(), call);
-    EXPECT_EQ(reply.status, 201);
-    EXPECT_EQ(reply.json()["minerAddress"].get<std::string>().size(), 66u);
+}
+
+TEST(Server, AdminAddsWalletsOnce) {
+    devnet_process devnet;
+    struct row {
+        const char* name;
+        int status;
+        const char* stored_as;
+    };
+    const row rows[] = {
+        {"carol", 201, "carol"},
+        {" Carol ", 200, "carol"},  // the same wallet, returned as it is
+        {"demo", 200, "demo"},      // seeded at start
+        {"no spaces allowed", 400, nullptr},
+    };
+    for (const auto& r : rows) {
+        http_call call{.method = "POST", .target = "/devnet/wallets", .body = json{{"name", r.name}}.dump(),
+                       .headers = {{"Content-Type", "application/json"}}};
+        auto reply = http_request(devnet.port(), call);
+        EXPECT_EQ(reply.status, r.status) << r.name << ": " << reply.body;
+        if (!r.stored_as) continue;
+        EXPECT_EQ(reply.json()["name"], r.stored_as) << r.name;
+        EXPECT_EQ(reply.json()["minerAddress"], chain::derive_miner_address(r.stored_as)) << r.name;
+    }
+    EXPECT_EQ(http_request(devnet.port(), {.target = "/devnet/wallets"}).json()["wallets"].size(), 4u);
 }
 
 TEST(Server, ServesSdkFiles) {

@@ -70,6 +70,7 @@ void register_routes(http::router& routes, services& s) {
     routes.post("/devnet/wallets", guarded([&s](const request&, const json& body) {
                     auto name = http::string_member(body, "name");
                     if (!name) return response::error(400, name.err().message);
+                    if (auto existing = s.network.find_wallet(*name)) return response::json(200, wallet_json(*existing));
                     auto w = s.network.create_wallet(*name);
                     if (!w) return refusal(w.err());
                     return response::json(201, wallet_json(*w));
