@@ -67,6 +67,15 @@ CREATE TABLE IF NOT EXISTS session_events (
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// Every wallet read selects these columns and appends its condition, so wallet_at stays in step.
+std::string wallet_query(std::string_view rest) {
+    return "SELECT w.name, w.wallet_address, m.address, w.liquid_nano FROM wallets w JOIN miners m ON "
+           "m.wallet_name = w.name " +
+           std::string(rest);
+}
+
+wallet_info wallet_at(const store::statement& st) { return {st.text(0), st.text(1), st.text(2), st.int64(3)}; }
+
 }  // namespace
 
 struct network::miner_row {
@@ -138,32 +147,25 @@ result<wallet_info> network::create_wallet(std::string_view raw_name) {
 }
 
 std::optional<wallet_info> network::find_wallet(std::string_view raw_name) {
-    auto name = normalise_wallet_name(raw_name);
-    auto st = m_db.prepare(
-        "SELECT w.name, w.wallet_address, m.address, w.liquid_nano FROM wallets w JOIN miners m ON m.wallet_name = "
-        "w.name WHERE w.name = ?");
-    st.bind_all(name);
+    auto st = m_db.prepare(wallet_query("WHERE w.name = ?"));
+    st.bind_all(normalise_wallet_name(raw_name));
     if (!st.step()) return std::nullopt;
-    return wallet_info{st.text(0), st.text(1), st.text(2), st.int64(3)};
+    return wallet_at(st);
 }
 
 std::optional<wallet_info> network::find_wallet_by_address(std::string_view wallet_address) {
     auto address = normalise_address(wallet_address);
     if (!address) return std::nullopt;
-    auto st = m_db.prepare(
-        "SELECT w.name, w.wallet_address, m.address, w.liquid_nano FROM wallets w JOIN miners m ON m.wallet_name = "
-        "w.name WHERE w.wallet_address = ?");
+    auto st = m_db.prepare(wallet_query("WHERE w.wallet_address = ?"));
     st.bind_all(*address);
     if (!st.step()) return std::nullopt;
-    return wallet_info{st.text(0), st.text(1), st.text(2), st.int64(3)};
+    return wallet_at(st);
 }
 
 std::vector<wallet_info> network::wallets() {
     std::vector<wallet_info> out;
-    auto st = m_db.prepare(
-        "SELECT w.name, w.wallet_address, m.address, w.liquid_nano FROM wallets w JOIN miners m ON m.wallet_name = "
-        "w.name ORDER BY w.name");
-    while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.int64(3)});
+    auto st = m_db.prepare(wallet_query("ORDER BY w.name"));
+    while (st.step()) out.push_back(wallet_at(st));
     return out;
 }
 
@@ -280,13 +282,10 @@ std::optional<network::session_row> network::load_session(std::string_view sessi
 }
 
 std::optional<network::session_row> network::open_session_of(std::string_view address) {
-    auto st = m_db.prepare(
-        "SELECT id, miner_address, public_key, app_id, nonce, started_at_ms, ends_at_ms, max_taps, state "
-        "FROM sessions WHERE state = 'open' AND miner_address = ?");
+    auto st = m_db.prepare("SELECT id FROM sessions WHERE state = 'open' AND miner_address = ?");
     st.bind_all(address);
     if (!st.step()) return std::nullopt;
-    return session_row{st.text(0),  st.text(1),  st.text(2),  st.text(3), st.text(4),
-                       st.int64(5), st.int64(6), st.int64(7), st.text(8)};
+    return load_session(st.text(0));
 }
 
 void network::append_event(std::string_view session_id, std::string action, nlohmann::json data,
