@@ -142,9 +142,6 @@ void register_routes(http::router& routes, services& s) {
                     return response::json(200, faults_json(s.faults));
                 }));
 
-    // Unknown admin paths answer JSON instead of reaching the web UI's catch-all.
-    routes.get("/devnet/*", [](const request&) { return response::error(404, "not found"); });
-
     routes.post("/devnet/outage", guarded([&s](const request&, const json& body) {
                     auto on = http::bool_member(body, "on");
                     if (!on) return response::error(400, on.err().message);

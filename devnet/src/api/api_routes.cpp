@@ -24,9 +24,6 @@ void register_routes(http::router& routes, services& s) {
     auto server = std::make_shared<app_server>(s.db, s.clock, s.network, games, releases, std::move(settings));
     server->add_routes(routes);
     catalog::add_file_routes(routes, games, releases);
-
-    // Unknown /api paths answer JSON instead of the web UI's start page from its catch-all.
-    routes.get("/api/*", [](const http::request&) { return http::response::error(404, "not found"); });
 }
 
 } // namespace devnet::api

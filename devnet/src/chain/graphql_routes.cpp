@@ -9,7 +9,6 @@ void register_graphql_routes(http::router& routes, services& s) {
         auto answer = execute_graphql(s.network, req.body, [&s] { return s.faults.roll_reject(); });
         return http::response::json(answer.status, answer.body);
     });
-    routes.get("/graphql/*", [](const http::request&) { return http::response::error(404, "not found"); });
     routes.websocket("/graphql", "graphql-ws", [&s](const http::request&) { return s.hub.connect(); });
 }
 

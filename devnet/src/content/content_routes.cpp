@@ -1,6 +1,7 @@
 #include "content/content_routes.hpp"
 
 #include "content/static_files.hpp"
+#include "http/dispatcher.hpp"
 
 namespace devnet::content {
 
@@ -19,6 +20,8 @@ void register_sdk_routes(http::router& routes, services& s) {
 void register_ui_routes(http::router& routes, services& s) {
     if (s.opts.ui_dir.empty()) return;
     routes.get("/*", [&s](const http::request& req) {
+        // The JSON areas' unknown paths are not screens: they stay JSON 404s, never the page.
+        if (http::is_json_area(req.path)) return http::response::error(404, "not found");
         const auto& path = req.params.at("*");
         if (auto res = file_response(s.opts.ui_dir, path.empty() ? "index.html" : path)) {
             res->set_header("Cache-Control", "no-cache");
