@@ -1,7 +1,7 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { persistOptions, trackEvent } from '../account';
-import { apiService } from './api-service';
+import { apiService, type HoursBalance } from './api-service';
 
 export const HOURS_STORE_KEY = 'mining-app-hours-v1';
 export const HOURS_PER_GAME_MINUTE = 2;
@@ -22,13 +22,7 @@ export interface HoursDepletedDetail {
   wallet: string;
 }
 
-interface HoursFields {
-  balance: number;
-  totalEarned: number;
-  earnedToday: number;
-  dailyRemaining: number;
-  dailyCapResetAt: number;
-  isWhitelisted: boolean;
+interface HoursFields extends HoursBalance {
   isMiningActive: boolean;
   lastSyncAt: number;
   isLoadingBalance: boolean;
