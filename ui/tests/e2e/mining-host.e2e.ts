@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { HIDE_LINE } from './support/host-session';
 import { type HostMining, MINING_ACTIVE, startHostMining } from './support/host-mining';
-import type { MinerAccount } from './mining.harness';
+import type { MinerAccount } from './support/devnet-stack';
 
 // 15 s sessions credit at most 10 taps each, so a short epoch has to leave room for seven of them
 // (about two minutes) to reach the 70-tap allowance, and some more for a pause worth observing.

@@ -2,17 +2,17 @@ import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type MiningStack, signInAndApprove, startMiningStack } from './mining.harness';
+import { type DevnetStack, signInAndApprove, startDevnetStack } from './support/devnet-stack';
 import { launchChromium } from './support/browser';
 
 const shots = resolve(__dirname, '../../test-results');
 
-let stack: MiningStack;
+let stack: DevnetStack;
 let browser: Browser;
 
 beforeAll(async () => {
   mkdirSync(shots, { recursive: true });
-  stack = await startMiningStack(['--epoch-seconds', '120']);
+  stack = await startDevnetStack(['--epoch-seconds', '120']);
   browser = await launchChromium();
 }, 120_000);
 

@@ -2,17 +2,17 @@ import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startSignInStack, type SignInStack } from './sign-in.harness';
+import { startDevnetStack, type DevnetStack } from './support/devnet-stack';
 import { launchChromium } from './support/browser';
 
 const shots = resolve(__dirname, '../../test-results');
 
-let stack: SignInStack;
+let stack: DevnetStack;
 let browser: Browser;
 
 beforeAll(async () => {
   mkdirSync(shots, { recursive: true });
-  stack = await startSignInStack();
+  stack = await startDevnetStack();
   browser = await launchChromium();
 }, 120_000);
 

@@ -1,7 +1,7 @@
 // Signs in and starts mining inside the real desktop host, against the devnet its build points at.
 import { existsSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { approveKey, type MiningStack, startMiningStack } from '../mining.harness';
+import { approveKey, type DevnetStack, startDevnetStack } from './devnet-stack';
 import { type HostSession, startHostSession } from './host-session';
 
 const repoDir = resolve(__dirname, '../../../..');
@@ -18,7 +18,7 @@ export function productDevnetPort(): number {
 }
 
 export interface HostMining {
-  stack: MiningStack;
+  stack: DevnetStack;
   host: HostSession;
   close(): Promise<void>;
 }
@@ -46,7 +46,7 @@ export async function startHostMining(
   options: { tapsPerEpoch?: number; start?: boolean } = {},
 ): Promise<HostMining> {
   const { tapsPerEpoch, start = true } = options;
-  const stack = await startMiningStack(devnetArgs, { port: productDevnetPort(), withUi: false });
+  const stack = await startDevnetStack(devnetArgs, { port: productDevnetPort(), withUi: false });
   let host: HostSession | null = null;
   try {
     host = await startHostSession();

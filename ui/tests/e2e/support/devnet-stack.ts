@@ -5,10 +5,10 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 
-const uiDir = resolve(__dirname, '../..');
+const uiDir = resolve(__dirname, '../../..');
 const repoDir = resolve(uiDir, '..');
 
-export interface MiningStack {
+export interface DevnetStack {
   origin: string;
   uiDir: string;
   /** devnet's admin view of a wallet: miner counters, balances, keys. */
@@ -80,10 +80,10 @@ export function devnetSettings(origin: string, port: number): NodeJS.ProcessEnv 
  * devnet on a loopback port with, unless `withUi` is false, the UI built for it and served by it.
  * `devnetArgs` adds options (a short epoch, faults). Without a port a free one is picked.
  */
-export async function startMiningStack(devnetArgs: string[] = [], options: { port?: number; withUi?: boolean } = {}): Promise<MiningStack> {
+export async function startDevnetStack(devnetArgs: string[] = [], options: { port?: number; withUi?: boolean } = {}): Promise<DevnetStack> {
   const chosen = options.port ?? (await freePort());
   const origin = `http://127.0.0.1:${chosen}`;
-  const outDir = mkdtempSync(join(tmpdir(), 'tapquarry-mining-ui-'));
+  const outDir = mkdtempSync(join(tmpdir(), 'tapquarry-e2e-ui-'));
   const uiArgs: string[] = [];
   if (options.withUi !== false) {
     await run(
