@@ -46,11 +46,28 @@ interface Graph {
   master: GainNode;
 }
 
+/** Quiet time after the last sound before the context is suspended. */
+export const IDLE_SUSPEND_MS = 2000;
+
+export interface SoundEngineOptions {
+  idleMs?: number;
+}
+
 /** Interface effects synthesised on the audio graph; no sound files. */
 export class SoundEngineImpl {
   private settings: SoundSettings = loadSettings();
   private graph: Graph | null = null;
   private readonly sfxListeners = new Set<(v: number) => void>();
+  private readonly idleMs: number;
+  private idleTimer: ReturnType<typeof setTimeout> | null = null;
+  // Context time at which the last scheduled sound ends.
+  private quietAt = 0;
+  // In-flight suspend or resume; the next one waits for it so they apply in order.
+  private transition: Promise<void> | null = null;
+
+  constructor(options: SoundEngineOptions = {}) {
+    this.idleMs = options.idleMs ?? IDLE_SUSPEND_MS;
+  }
 
   get initialized(): boolean {
     return this.graph !== null;
@@ -82,16 +99,23 @@ export class SoundEngineImpl {
       compressor.connect(master);
       master.connect(ctx.destination);
       this.graph = { ctx, sfx, music, master };
-      return true;
     } catch (err) {
       console.warn('[SoundEngine] Web Audio API not available:', err);
       return false;
     }
+    // A running context keeps the audio threads busy even in silence, which matters while hidden in the tray.
+    if (typeof document !== 'undefined') {
+      document.addEventListener('visibilitychange', () => {
+        if (document.visibilityState === 'hidden') this.sleep();
+      });
+    }
+    this.armIdle();
+    return true;
   }
 
   resume(): void {
-    const ctx = this.graph?.ctx;
-    if (ctx && ctx.state === 'suspended') ctx.resume().catch(() => {});
+    if (!this.graph) return;
+    void this.wake().then(() => this.armIdle());
   }
 
   play(name: string): void {
@@ -99,12 +123,75 @@ export class SoundEngineImpl {
     if (!graph || this.settings.muted) return;
     const recipe = Object.hasOwn(EFFECTS, name) ? EFFECTS[name as EffectName] : undefined;
     if (!recipe) return;
-    if (graph.ctx.state === 'suspended') graph.ctx.resume().catch(() => {});
-    try {
-      recipe(graph.ctx, graph.sfx, graph.ctx.currentTime);
-    } catch (err) {
-      console.warn(`[SoundEngine] ${name} failed:`, err);
+    const start = () => {
+      try {
+        const t = graph.ctx.currentTime;
+        this.quietAt = Math.max(this.quietAt, recipe(graph.ctx, graph.sfx, t));
+      } catch (err) {
+        console.warn(`[SoundEngine] ${name} failed:`, err);
+      }
+      this.armIdle();
+    };
+    if (!this.transition && graph.ctx.state === 'running') {
+      start();
+    } else {
+      // Scheduled on a suspended clock the sound would only be heard after the resume.
+      void this.wake().then(start);
     }
+  }
+
+  private wake(): Promise<void> {
+    this.clearIdle();
+    const ctx = this.graph!.ctx;
+    // Called straight away when nothing is pending, so a resume from a click stays inside the gesture.
+    const run = () => (ctx.state === 'running' ? Promise.resolve() : this.call(ctx, 'resume'));
+    return this.track(this.transition ? this.transition.then(run) : run());
+  }
+
+  private sleep(): void {
+    this.clearIdle();
+    const ctx = this.graph?.ctx;
+    if (!ctx) return;
+    const run = () => (ctx.state === 'running' ? this.call(ctx, 'suspend') : Promise.resolve());
+    void this.track(this.transition ? this.transition.then(run) : run());
+  }
+
+  private track(step: Promise<void>): Promise<void> {
+    this.transition = step;
+    void step.then(() => {
+      if (this.transition === step) this.transition = null;
+    });
+    return step;
+  }
+
+  /** Never rejects: a context that cannot suspend or resume still plays, it only costs CPU. */
+  private call(ctx: AudioContext, method: 'suspend' | 'resume'): Promise<void> {
+    try {
+      const fn = (ctx as Partial<Pick<AudioContext, typeof method>>)[method];
+      if (typeof fn !== 'function') return Promise.resolve();
+      return Promise.resolve(fn.call(ctx)).catch((err: unknown) => {
+        console.warn(`[SoundEngine] ${method} failed:`, err);
+      });
+    } catch (err) {
+      console.warn(`[SoundEngine] ${method} failed:`, err);
+      return Promise.resolve();
+    }
+  }
+
+  private armIdle(): void {
+    const ctx = this.graph?.ctx;
+    if (!ctx) return;
+    this.clearIdle();
+    const left = Math.max(0, this.quietAt - ctx.currentTime) * 1000;
+    this.idleTimer = setTimeout(() => {
+      this.idleTimer = null;
+      this.sleep();
+    }, left + this.idleMs);
+  }
+
+  private clearIdle(): void {
+    if (this.idleTimer !== null) clearTimeout(this.idleTimer);
+    this.idleTimer = null;
   }
 
   setSfxVolume(v: number): void {
@@ -138,7 +225,8 @@ export class SoundEngineImpl {
   }
 }
 
-type Recipe = (ctx: AudioContext, out: AudioNode, t: number) => void;
+/** Schedules the effect at t and returns the context time at which it ends. */
+type Recipe = (ctx: AudioContext, out: AudioNode, t: number) => number;
 
 function noiseBuffer(ctx: AudioContext, seconds: number): AudioBuffer {
   const buffer = ctx.createBuffer(1, Math.max(1, Math.floor(ctx.sampleRate * seconds)), ctx.sampleRate);
@@ -160,6 +248,7 @@ const EFFECTS: Record<EffectName, Recipe> = {
     gain.connect(out);
     osc.start(t);
     osc.stop(t + 0.06);
+    return t + 0.06;
   },
   screenTransition(ctx, out, t) {
     const src = ctx.createBufferSource();
@@ -179,6 +268,7 @@ const EFFECTS: Record<EffectName, Recipe> = {
     gain.connect(out);
     src.start(t);
     src.stop(t + 0.21);
+    return t + 0.21;
   },
 };
 
