@@ -51,20 +51,26 @@ export async function startHostMining(
   try {
     host = await startHostSession();
     const h = host;
-    await sleep(1500); // first paint of the sign-in form
+    await sleep(2500); // startHostSession waited for window_ready; give the form its first paint
     await h.focus();
     // Sign-in form: RU, EN, then the wallet field; Enter submits.
     await h.keys('Tab', 'Tab', 'Tab');
     await h.type(walletName);
     await h.keys('Return');
-    await sleep(4000); // keys generated, miner address looked up
-    // Waiting screen: "Copy link", "Open in browser", "I've confirmed in Wallet".
-    await h.focus();
-    await h.keys('Tab', 'Tab', 'Return');
-    const link = await waitFor('the wallet link in the default browser', () => h.openedLinks()[0], 15_000, h);
+    // Waiting screen: "Copy link", "Open in browser", "I've confirmed in Wallet". Key generation and the
+    // address lookup take a while on a busy machine; until the screen is there the same keys only reach
+    // the language buttons of the sign-in form, so asking again is harmless.
+    let link: string | undefined;
+    for (let attempt = 0; !link && attempt < 8; attempt += 1) {
+      await sleep(3000);
+      await h.focus();
+      await h.keys('Tab', 'Tab', 'Return');
+      link = await waitFor('the wallet link in the default browser', () => h.openedLinks()[0], 4000, h).catch(() => undefined);
+    }
+    if (!link) link = await waitFor('the wallet link in the default browser', () => h.openedLinks()[0], 1, h);
     await approveKey(stack.origin, walletName, link);
     await h.keys('Tab', 'Return');
-    await sleep(4000); // miner initialised, signed in
+    await sleep(8000); // miner initialised, signed in
     // Mining panel: "Logout", the start button.
     await h.focus();
     if (start) {
