@@ -10,6 +10,10 @@ export const SESSION_RESTART_DELAY_MS = 18_000;
 export const INIT_RETRY_DELAYS_MS = [18_000, 30_000, 60_000, 60_000] as const;
 export const INIT_RETRY_LONG_MS = 120_000;
 export const INIT_FAILURES_BEFORE_LONG = 5;
+/** A network restore (online event or restore probe) brings the pending retry forward to this. */
+export const NETWORK_RESTORED_RETRY_MS = 2000;
+/** Spacing of the restore probe's reads while a retry waits out a network failure. */
+export const RESTORE_PROBE_INTERVAL_MS = 5000;
 export const READY_FALLBACK_MS = 3000;
 export const TAP_JITTER_MAX_MS = 400;
 export const CORRUPTED_RECOVERY_DELAY_MS = 15_000;

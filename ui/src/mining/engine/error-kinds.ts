@@ -21,3 +21,14 @@ export function isContractRefusal(text: string): boolean {
 export function isKeyNotRegistered(text: string): boolean {
   return hasExitCode(text, [402]);
 }
+
+/**
+ * The request never got an answer: no endpoint reachable (the SDK's "network error: no endpoint
+ * answered …"), a failed fetch (Chromium, Firefox, WebKit wordings) or our own time limit. A 429 or a
+ * contract refusal is an answer, so it never counts, whatever else its text says.
+ */
+export function isNetworkFailure(text: string): boolean {
+  if (isRateLimit(text) || text.includes('exit_code')) return false;
+  const lower = text.toLowerCase();
+  return ['network error', 'failed to fetch', 'networkerror', 'load failed', 'timed out'].some((form) => lower.includes(form));
+}

@@ -1,7 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, removeFakeHost } from '../../../tests/support/fake-host';
 import { captureConsole, loadEngine, testUser } from '../testing/engine-harness';
-import { EXIT_CLAIM_REFUSED, networkError, rateLimitError, refusal } from '../testing/fake-miner-network';
+import {
+  EXIT_CLAIM_REFUSED,
+  EXIT_KEY_NOT_REGISTERED,
+  EXIT_SESSION_RUNNING,
+  networkError,
+  rateLimitError,
+  refusal,
+} from '../testing/fake-miner-network';
 
 vi.mock('../quill-engine', async (orig) => (await import('../testing/mocks')).mockQuillEngine(await orig()));
 vi.mock('../hours-store', async () => (await import('../testing/mocks')).mockHoursStore());
@@ -228,5 +235,157 @@ describe('miner initialisation on demand', () => {
     await settle(Promise.all([one, two]));
     expect(logged('_doRecovery: already in progress, skipping')).toBe(true);
     expect(h.sdk.counters.minersBuilt).toBe(1);
+  });
+});
+
+describe('restore probe', () => {
+  type Site = 'initialisation' | 'session start';
+
+  /**
+   * Starts mining and lets the start fail at `site` with `error`, on a network without latency so
+   * that the failure comes within milliseconds of the start (`h.startedAt`). The reward poll is held
+   * off: every request is the start's or the probe's.
+   */
+  async function failStart(site: Site, error: Error, options: { initFailures?: number; registeredKey?: string } = {}) {
+    const h = await loadEngine({ network: { latencyMs: 0, registeredKey: options.registeredKey } });
+    h.ws.rewardPollRunning = true;
+    h.ws.initFailures = options.initFailures ?? 0;
+    h.network.failNext(site === 'initialisation' ? 'MinerNew' : 'StartSession', error);
+    const startedAt = Date.now();
+    h.store.getState().startMining('alice');
+    await advance(100);
+    expect(h.store.getState().status).toBe(site === 'initialisation' ? 'idle' : 'error');
+    return { ...h, startedAt };
+  }
+
+  /** Times of the calls of `op` from now on, relative to `from`, to the nearest 100 ms. */
+  function callTimes(h: Awaited<ReturnType<typeof loadEngine>>, op: 'minerNew' | 'minerAccount', from: number): number[] {
+    const times: number[] = [];
+    const original = h.network[op].bind(h.network) as (...args: never[]) => Promise<unknown>;
+    vi.spyOn(h.network, op).mockImplementation(((...args: never[]) => {
+      times.push(Math.round((Date.now() - from) / 100) * 100);
+      return original(...args);
+    }) as never);
+    return times;
+  }
+
+  const retries = () => lines.filter((l) => l.includes('🔄 retry: attempting startMining')).length;
+
+  it.each([
+    // the failure, its retry delay, the probe's read
+    ['initialisation', 60_000, 'minerNew'],
+    ['session start', 18_000, 'minerAccount'],
+  ] as const)('after a failed %s the first probe that reaches the network brings the retry forward to 2 s', async (site, delay, op) => {
+    // The 4th failed initialisation in a row waits 60 s.
+    const h = await failStart(site, networkError(), { initFailures: 3 });
+    h.network.setOutage(true);
+    const probes = callTimes(h, op, h.startedAt);
+    await advance(5900);
+    expect(probes).toEqual([5000]);
+    h.network.setOutage(false);
+
+    await advance(5900);
+    expect(probes).toEqual([5000, 10_000]);
+    expect(h.network.stats.sessionsStarted).toBe(0);
+    expect(logged('🌐 network restored — force retry in 2s')).toBe(true);
+    await advance(200);
+    expect(h.store.getState().status).toBe('mining');
+    expect(h.network.stats.sessionsStarted).toBe(1);
+    // The probe built the miner the retry used: the failure streak is over.
+    if (site === 'initialisation') expect(h.ws.initFailures).toBe(0);
+
+    await advance(delay);
+    expect(retries()).toBe(1);
+  });
+
+  it('probes every 5 s while the network stays down; the retry ends the probe and its failure starts one new probe', async () => {
+    const h = await failStart('initialisation', networkError());
+    h.network.setOutage(true);
+    const requests = callTimes(h, 'minerNew', h.startedAt);
+    await advance(40_000 - 100);
+    // Retries after 18 s, then 30 s more (at 48 s); probes in between.
+    expect(requests).toEqual([5000, 10_000, 15_000, 18_000, 23_000, 28_000, 33_000, 38_000]);
+    expect(logged('network restored')).toBe(false);
+    expect(h.ws.initFailures).toBe(2);
+  });
+
+  it('the retry ends the probe, also when its start ends without scheduling another retry', async () => {
+    const h = await failStart('initialisation', networkError());
+    h.network.setOutage(true);
+    await advance(16_000);
+    h.network.setOutage(false);
+    // The network keeps refusing new sessions: the retry's start ends as a stuck session.
+    h.network.cooldownUntil = Date.now() + 600_000;
+    await advance(3000);
+    expect(h.store.getState().error).toBe('SDK session stuck. Restart the app.');
+    const requests = h.network.stats.requests;
+    await advance(10_000);
+    expect(h.network.stats.requests).toBe(requests);
+    expect(logged('network restored')).toBe(false);
+  });
+
+  it.each([
+    ['keys not registered (402)', 'initialisation', refusal('mining key is not registered on the miner for this app', EXIT_KEY_NOT_REGISTERED)],
+    ['rate limited (429)', 'initialisation', rateLimitError()],
+    ['a session running elsewhere (exit code 60)', 'session start', refusal('a session is already running for this miner', EXIT_SESSION_RUNNING)],
+    ['rate limited (429)', 'session start', rateLimitError()],
+  ] as const)('no probe after %s at the %s: nothing is sent until the retry', async (_name, site, error) => {
+    const h = await failStart(site, error);
+    const requests = h.network.stats.requests;
+    await advance(17_800);
+    expect(h.network.stats.requests).toBe(requests);
+    expect(logged('restore probe')).toBe(false);
+    await advance(200);
+    expect(retries()).toBe(1);
+  });
+
+  it.each([
+    // the probe's second answer, the probes, whether the retry comes forward (else it keeps its 60 s)
+    ['a 429: asks again', (h: Awaited<ReturnType<typeof loadEngine>>) => h.network.failNext('MinerNew', rateLimitError()), [5000, 10_000, 15_000], true],
+    ['a 402: stops probing', (h: Awaited<ReturnType<typeof loadEngine>>) => { h.network.registeredKey = 'ff'.repeat(32); }, [5000, 10_000], false],
+  ] as const)('a probe answered with %s', async (_name, answer, expected, forward) => {
+    const h = await failStart('initialisation', networkError(), { initFailures: 3 });
+    h.network.setOutage(true);
+    const requests = callTimes(h, 'minerNew', h.startedAt);
+    await advance(5900);
+    h.network.setOutage(false);
+    answer(h);
+    await advance(60_000 - 6000 - 200);
+    expect(requests).toEqual(expected);
+    expect(logged('🌐 network restored')).toBe(forward);
+    expect(retries()).toBe(forward ? 1 : 0);
+    if (forward) expect(h.network.stats.sessionsStarted).toBeGreaterThan(0);
+    else expect(logged('restore probe: network answered with')).toBe(true);
+    await advance(300);
+    expect(retries()).toBe(1);
+  });
+
+  it.each([
+    ['the browser is offline', null],
+    ['a 429 back-off runs for 30 s', 30_000],
+  ] as const)('sends nothing while %s', async (_name, backoffMs) => {
+    const h = await loadEngine({ network: { latencyMs: 0 } });
+    if (backoffMs === null) vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
+    h.network.setOutage(true);
+    h.ws.initFailures = 3;
+    const startedAt = Date.now();
+    h.store.getState().startMining('alice');
+    await advance(100);
+    if (backoffMs !== null) h.ws.graphqlBackoffUntil = startedAt + backoffMs;
+    const requests = callTimes(h, 'minerNew', startedAt);
+    await advance(45_000);
+    expect(requests).toEqual(backoffMs === null ? [] : [30_000, 35_000, 40_000, 45_000]);
+  });
+
+  it.each(['stopMining', 'cancelMinerRetry'] as const)('%s ends the probe', async (how) => {
+    const h = await failStart('initialisation', networkError(), { initFailures: 3 });
+    h.network.setOutage(true);
+    await advance(6000);
+    const requests = h.network.stats.requests;
+    if (how === 'stopMining') void h.store.getState().stopMining();
+    else h.rewards.cancelMinerRetry();
+    await advance(120_000);
+    expect(h.network.stats.requests).toBe(requests);
+    expect(h.ws.cancelProbe).toBeNull();
   });
 });

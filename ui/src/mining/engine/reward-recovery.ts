@@ -9,12 +9,14 @@ import {
   FOREGROUND_CLAIM_THROTTLE_MS,
   INIT_402_WARN_COUNT,
   MAX_REWARD_LOG,
+  NETWORK_RESTORED_RETRY_MS,
   RATE_LIMIT_BACKOFF_MS,
+  RESTORE_PROBE_INTERVAL_MS,
   REWARD_ERRORS_FOR_RECOVERY,
   REWARD_POLL_INTERVAL_MS,
   SESSIONS_PER_EPOCH,
 } from './constants';
-import { isContractRefusal, isKeyNotRegistered, isRateLimit } from './error-kinds';
+import { isContractRefusal, isKeyNotRegistered, isNetworkFailure, isRateLimit } from './error-kinds';
 import { type RewardLogEntry, type RewardTrigger, miningState, patchMining } from './mining-store';
 import { startMining } from './session-engine';
 import { after, now } from './timing';
@@ -342,6 +344,7 @@ export async function ensureMinerInitialized(): Promise<boolean> {
   const creds = credentials();
   if (!creds) {
     console.warn('[Mining] ensureMinerInitialized: no credentials in auth store');
+    ws.initError = 'no credentials';
     return false;
   }
   console.log('[Mining] ensureMinerInitialized: re-initializing Miner...');
@@ -350,10 +353,12 @@ export async function ensureMinerInitialized(): Promise<boolean> {
     await withTimeout(quillEngineService.init(creds.address, creds.publicKey, creds.secretKey), ENSURE_INIT_TIMEOUT_MS);
     console.log('[Mining] ensureMinerInitialized: success');
     ws.init402Failures = 0;
+    ws.initError = null;
     return true;
   } catch (err) {
     console.warn('[Mining] ensureMinerInitialized: failed:', err);
-    if (isKeyNotRegistered(errorText(err))) {
+    ws.initError = errorText(err);
+    if (isKeyNotRegistered(ws.initError)) {
       ws.init402Failures += 1;
       if (ws.init402Failures === INIT_402_WARN_COUNT) {
         console.warn('[Mining] 3+ init failures with exit_code 402 — keys not registered on-chain');
@@ -378,31 +383,111 @@ function cancelPendingRetry(): void {
   ws.cancelRetry = null;
 }
 
-/** Schedules one `startMining` for the wallet; a network restore brings it forward to 2 s. */
-export function scheduleMinerRetry(walletName: string, delayMs: number): void {
+function stopRestoreProbe(): void {
+  ws.cancelProbe?.();
+  ws.cancelProbe = null;
+}
+
+/** The pending retry comes forward: the network answers again. */
+function retrySoon(retry: () => void): void {
+  console.log('[Mining] 🌐 network restored — force retry in 2s');
+  removeOnlineListener();
+  stopRestoreProbe();
   cancelPendingRetry();
+  ws.cancelRetry = after(NETWORK_RESTORED_RETRY_MS, retry);
+}
+
+/**
+ * One light read: the miner's account when a miner exists, otherwise the key check that builds one
+ * (the SDK's only network step in Miner.new), which the retry then finds ready.
+ */
+async function probeNetwork(): Promise<void> {
+  if (quillEngineService.isInitialized) {
+    await quillEngineService.getMinerData();
+    return;
+  }
+  const creds = credentials();
+  if (!creds) throw new Error('no credentials');
+  await quillEngineService.init(creds.address, creds.publicKey, creds.secretKey);
+  ws.initFailures = 0;
+  ws.initError = null;
+}
+
+// An outage behind a live link fires no "online" event, so without this the retry schedule alone
+// (up to 120 s) decides how long mining stays down after the network is back.
+function startRestoreProbe(onRestored: () => void): void {
+  stopRestoreProbe();
+  let stopped = false;
+  let cancelTick = () => {};
+  const stop = () => {
+    stopped = true;
+    cancelTick();
+  };
+  const next = () => {
+    cancelTick = after(RESTORE_PROBE_INTERVAL_MS, () => void tick());
+  };
+  const tick = async (): Promise<void> => {
+    if (!ws.shouldAutoRestart || isRunning()) {
+      if (ws.cancelProbe === stop) ws.cancelProbe = null;
+      return;
+    }
+    // Offline: the "online" event brings the retry forward. Under a 429 back-off: no requests at all.
+    if ((typeof navigator !== 'undefined' && navigator.onLine === false) || now() < ws.graphqlBackoffUntil) {
+      next();
+      return;
+    }
+    try {
+      await probeNetwork();
+    } catch (err) {
+      if (stopped) return;
+      const text = errorText(err);
+      // A 429 proves the network is back but says "not now": ask again at the next tick.
+      if (isNetworkFailure(text) || isRateLimit(text)) {
+        next();
+        return;
+      }
+      // Any other answer (keys not registered, …) would meet the retry just the same.
+      console.log('[Mining] restore probe: network answered with', text, '— the retry keeps its schedule');
+      if (ws.cancelProbe === stop) ws.cancelProbe = null;
+      return;
+    }
+    if (!stopped) onRestored();
+  };
+  ws.cancelProbe = stop;
+  console.log(`[Mining] 📡 restore probe: checking the network every ${RESTORE_PROBE_INTERVAL_MS / 1000}s while the retry waits`);
+  next();
+}
+
+/**
+ * Schedules one `startMining` for the wallet. When `failure` (what made the start fail) is a
+ * network failure, a network restore brings the retry forward to 2 s: the browser's "online" event,
+ * or the restore probe when the link stayed up.
+ */
+export function scheduleMinerRetry(walletName: string, delayMs: number, failure: unknown): void {
+  cancelPendingRetry();
+  stopRestoreProbe();
   const retry = () => {
     ws.cancelRetry = null;
+    stopRestoreProbe();
     if (!ws.shouldAutoRestart) return;
     console.log('[Mining] 🔄 retry: attempting startMining...');
     startMining(walletName);
   };
   const offline = typeof navigator !== 'undefined' && navigator.onLine === false;
   if (offline && !ws.onlineListener && typeof window !== 'undefined') {
-    const onOnline = () => {
-      console.log('[Mining] 🌐 network restored — force retry in 2s');
-      removeOnlineListener();
-      cancelPendingRetry();
-      ws.cancelRetry = after(2000, retry);
-    };
+    const onOnline = () => retrySoon(retry);
     ws.onlineListener = onOnline;
     window.addEventListener('online', onOnline);
   }
   ws.cancelRetry = after(delayMs, retry);
+  if (failure !== null && failure !== undefined && isNetworkFailure(errorText(failure))) {
+    startRestoreProbe(() => retrySoon(retry));
+  }
 }
 
-/** Used by `stopMining`: no retry and no network-restore listener survive a stop. */
+/** Used by `stopMining`: no retry, restore probe or network-restore listener survives a stop. */
 export function cancelMinerRetry(): void {
   cancelPendingRetry();
+  stopRestoreProbe();
   removeOnlineListener();
 }

@@ -131,7 +131,7 @@ function onInitFailure(): void {
     delay = INIT_RETRY_DELAYS_MS[n - 1];
   }
   patchMining({ status: 'idle', error });
-  if (ws.shouldAutoRestart && ws.miningWallet) scheduleMinerRetry(ws.miningWallet, delay);
+  if (ws.shouldAutoRestart && ws.miningWallet) scheduleMinerRetry(ws.miningWallet, delay, ws.initError);
 }
 
 function installUnloadHandler(): void {
@@ -284,7 +284,7 @@ async function runStartSequence(walletName: string): Promise<void> {
     if (ws.miningWallet) reportMiningStop(ws.miningWallet);
     // Nothing else would start the next session while the window is hidden (no foreground event
     // comes), so a refused start (429, overlap, network) is retried like a failed initialisation.
-    if (ws.shouldAutoRestart && ws.miningWallet) scheduleMinerRetry(ws.miningWallet, SESSION_RESTART_DELAY_MS);
+    if (ws.shouldAutoRestart && ws.miningWallet) scheduleMinerRetry(ws.miningWallet, SESSION_RESTART_DELAY_MS, err);
   }
 }
 

@@ -21,6 +21,8 @@ export const ws = {
   initFailures: 0,
   cancelRetry: null as (() => void) | null,
   onlineListener: null as (() => void) | null,
+  /** Stops the running restore probe; null while none runs. */
+  cancelProbe: null as (() => void) | null,
   inRestartGap: false,
   epochSessionCount: 0,
   epochFull: false,
@@ -52,6 +54,8 @@ export const ws = {
   recoveryInProgress: false,
   lastPollAt: 0,
   init402Failures: 0,
+  /** Text of the last failed miner initialisation; null after a success. */
+  initError: null as string | null,
   rewardPollRunning: false,
 };
 
