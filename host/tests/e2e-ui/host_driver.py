@@ -24,6 +24,7 @@ import tempfile
 import threading
 import time
 import urllib.error
+import urllib.parse
 import urllib.request
 
 WINDOW_TITLE = "Tapquarry — Brenvale"
@@ -260,6 +261,21 @@ class Devnet:
         except urllib.error.HTTPError as error:
             raise DriverError(f"devnet {method} {path}: {error.code} {error.read().decode(errors='replace')}")
 
+    def wallet(self, name):
+        """devnet's view of a wallet: its keys, miner address and balances."""
+        return self.request("GET", f"/devnet/wallets/{urllib.parse.quote(name)}")
+
+    def miner(self, address):
+        """The miner account's counters as the network reports them, as integers."""
+        answer = self.request("POST", "/graphql", {
+            "operationName": "MinerAccount",
+            "query": "query MinerAccount($address: String!) { miner(address: $address) { tapSum tapSum5m epoch5mStart } }",
+            "variables": {"address": address}})
+        miner = (answer.get("data") or {}).get("miner")
+        if not miner:
+            raise DriverError(f"MinerAccount {address}: {answer}")
+        return {key: int(miner[key]) for key in ("tapSum", "tapSum5m", "epoch5mStart")}
+
     def stop(self):
         _stop_process(self._process)
         _close_output(self._readers)
@@ -326,7 +342,7 @@ class Host:
     """WebKitWebDriver and one session on a host binary built with automation.
 
     log_lines() is the host's standard output: its "[deskapp]" lines and the page's console
-    ("CONSOLE JS ERROR ..."), from the first line on.
+    ("CONSOLE JS ERROR ..."), from the first line on; timed_log_lines() adds when each arrived.
     """
 
     def __init__(self, binary, desktop, profile, cwd=None, env=None, webdriver="WebKitWebDriver",
@@ -389,7 +405,7 @@ class Host:
 
     def _webdriver_ready(self):
         if self._process.poll() is not None:
-            raise DriverError("WebKitWebDriver ended:\n" + "\n".join(self._err))
+            raise DriverError("WebKitWebDriver ended:\n" + "\n".join(self.stderr_lines()))
         try:
             return self._call("GET", "/status", timeout=2).get("ready")
         except (OSError, DriverError):
@@ -628,15 +644,19 @@ class Host:
     def _read(self, stream, lines):
         for line in stream:
             with self._lock:
-                lines.append(line.rstrip("\n"))
+                lines.append((time.time(), line.rstrip("\n")))
 
-    def log_lines(self):
+    def timed_log_lines(self):
+        """(arrival time as time.time(), line) for each line of the host's standard output."""
         with self._lock:
             return list(self._out)
 
+    def log_lines(self):
+        return [line for _, line in self.timed_log_lines()]
+
     def stderr_lines(self):
         with self._lock:
-            return list(self._err)
+            return [line for _, line in self._err]
 
     def console(self, level=None):
         """The page's console lines the host printed, as (level, text); level e.g. "ERROR"."""

@@ -4,7 +4,7 @@ import os
 import sys
 import unittest
 
-from host_driver import Desktop, Host, Profile
+from host_driver import Desktop, Devnet, Host, Profile
 
 READY_LINE = "[deskapp] window_ready called"
 
@@ -43,7 +43,32 @@ class HostTestCase(unittest.TestCase):
                 print(host.transcript(), file=sys.stderr)
         return outcome
 
-    def assert_no_page_errors(self, host):
-        """No console errors from the page and no refused bridge calls, from the host's first line on."""
-        self.assertEqual(host.console("ERROR"), [], "console errors in the host output")
-        self.assertEqual([line for line in host.log_lines() if "refused" in line], [], "refused bridge calls")
+    def assert_no_page_errors(self, host, expected=()):
+        """No console errors from the page and no refused bridge calls, from the host's first line on.
+        Errors starting with one of the `expected` texts are let through."""
+        errors = [text for _, text in host.console("ERROR") if not text.startswith(tuple(expected))]
+        self.assertEqual(errors, [], "console errors in the host output")
+        refused = [line for line in host.log_lines() if line.startswith("[deskapp]") and "refused" in line]
+        self.assertEqual(refused, [], "refused bridge calls")
+
+class DevnetHostTestCase(HostTestCase):
+    """A host test case with one devnet per class, on the port the test host's web UI is built for
+    (ctest passes DEVNET_BIN, DEVNET_PORT and SDK_DIST). Subclasses may add devnet arguments."""
+    devnet_args = []
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        sdk = os.environ.get("SDK_DIST")
+        args = (["--sdk-dir", sdk] if sdk else []) + list(cls.devnet_args)
+        try:
+            cls.devnet = Devnet(os.environ.get("DEVNET_BIN", ""), int(os.environ.get("DEVNET_PORT", "0")),
+                                args).start()
+        except BaseException:
+            super().tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.devnet.stop()
+        super().tearDownClass()
