@@ -10,31 +10,15 @@ import re
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../host/tests/e2e-ui"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(here, ".."), os.path.join(here, "../../host/tests/e2e-ui")]
 from devnet_session import MINING_ACTIVE, REWARD_TICK, hide_window, sign_in, start_mining  # noqa: E402
 from host_driver import Desktop, Devnet, Host, Profile  # noqa: E402
+from process_tree import descendants  # noqa: E402
 
 SECONDS = int(os.environ.get("MINING_IDLE_SECONDS", "600"))
 WARMUP_SECONDS = 20
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
-
-
-def descendants(root):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(parent, []).append(int(entry))
-            except (OSError, ValueError, IndexError):
-                continue
-    found, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        found.append(pid)
-        todo.extend(children.get(pid, []))
-    return found
 
 
 def cpu_of(stat_path):
@@ -80,11 +64,11 @@ def used(before, after):
 
 
 def main():
-    build = os.environ.get("BUILD_DIR", "build")
+    build = os.path.abspath(os.environ.get("BUILD_DIR", "build"))
     binary = os.path.join(build, "host/tests/e2e-ui/tapquarry-automation-devnet")
     port = int(os.environ["DEVNET_PORT"])
     with Desktop() as desktop, Profile() as profile, \
-            Devnet(os.path.join(build, "devnet/devnet"), port, ["--sdk-dir", "sdk/dist"]) as devnet, \
+            Devnet(os.path.join(build, "devnet/devnet"), port, ["--sdk-dir", os.path.abspath("sdk/dist")]) as devnet, \
             Host(binary, desktop, profile,
                  send_wm_delete=os.path.join(build, "host/tests/e2e/send_wm_delete")) as host:
         sign_in(host, profile, devnet, "alice")
