@@ -14,9 +14,10 @@ from devnet_session import MINING_ACTIVE, REWARD_TICK, hide_window, sign_in, sta
 from host_test_case import DevnetHostTestCase  # noqa: E402
 
 RESULTS = os.environ.get("TAPQUARRY_TEST_OUTPUT") or tempfile.mkdtemp(prefix="tapquarry-ui-mining-")
-# 15 s sessions credit at most 10 taps each, so a short epoch has to leave room for seven of them
-# (about two minutes) to reach the 70-tap allowance, and some more for a pause worth observing.
-EPOCH_SECONDS = 210
+# 15 s sessions credit at most 10 taps each and follow each other every 17 s or so: reaching the
+# 70-tap allowance took 8 to 10 sessions here (up to 190 s). A 300 s epoch leaves a pause to observe.
+EPOCH_SECONDS = 300
+FILL_SECONDS = 240
 ALLOWANCE = 70
 # The engine looks for the epoch reset every 30 s; a session follows within a few seconds.
 RESUME_WITHIN = 45
@@ -33,10 +34,10 @@ class HiddenMiningTest(DevnetHostTestCase):
     def test_mines_in_the_tray_pauses_at_the_allowance_and_resumes_after_the_epoch_reset(self):
         host = self.open_host()
         sign_in(host, host.profile, self.devnet, "alice")
-        # devnet's short epochs start at multiples of their length: start with a fresh one, so it
-        # fills with time to spare and the pause before the reset can be seen.
+        # devnet's short epochs start at multiples of their length: start early enough in one that
+        # it fills with time to spare, so the pause before the reset can be seen.
         into_epoch = time.time() % EPOCH_SECONDS
-        if into_epoch > 10:
+        if into_epoch > EPOCH_SECONDS - FILL_SECONDS:
             time.sleep(EPOCH_SECONDS - into_epoch + 1)
         first_epoch = int(time.time()) // EPOCH_SECONDS * EPOCH_SECONDS
         start_mining(host, taps_per_epoch=100)
@@ -49,7 +50,7 @@ class HiddenMiningTest(DevnetHostTestCase):
 
         # Watch until the epoch has filled and the one after it has credited taps again.
         full = resumed = None
-        deadline = time.time() + 3 * EPOCH_SECONDS + 120
+        deadline = time.time() + 2 * EPOCH_SECONDS + 60
         while not resumed and time.time() < deadline:
             time.sleep(1)
             now = self.sample(address)
