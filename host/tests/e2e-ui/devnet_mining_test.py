@@ -62,6 +62,7 @@ class HiddenMiningTest(DevnetHostTestCase):
         starts = [at for at, line in host.timed_log_lines() if line == MINING_ACTIVE and at > hidden_at]
         summary = (f"full={json.dumps(full)} resumed={json.dumps(resumed)} "
                    f"session starts (s after hiding)={[round(at - hidden_at) for at in starts]}")
+        print(f"epoch start {first_epoch}: {summary}", file=sys.stderr)
         self.assertIsNotNone(full, summary)
         self.assertIsNotNone(resumed, summary)
         self.assertEqual((full["epoch5mStart"], full["tapSum5m"]), (first_epoch, ALLOWANCE), summary)
