@@ -115,7 +115,21 @@ def _stop_process(process, timeout=10.0):
         process.wait(timeout=timeout)
 
 
-class Desktop:
+class _Service:
+    """start() and stop() in a with block; a start that fails half-way is stopped too."""
+
+    def __enter__(self):
+        try:
+            return self.start()
+        except BaseException:
+            self.stop()
+            raise
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+class Desktop(_Service):
     """A private X display (Xvfb) and session bus, so tray and window work without a real desktop."""
 
     def __init__(self, width=1280, height=1024):
@@ -156,16 +170,6 @@ class Desktop:
     def stop(self):
         _stop_process(self._bus)
         _stop_process(self._xvfb)
-
-    def __enter__(self):
-        try:
-            return self.start()
-        except BaseException:
-            self.stop()
-            raise
-
-    def __exit__(self, *exc):
-        self.stop()
 
 
 class Profile:
@@ -213,7 +217,7 @@ class Profile:
         self.remove()
 
 
-class Devnet:
+class Devnet(_Service):
     """devnet on a loopback port with nothing on disk; port 0 picks a free one."""
 
     def __init__(self, binary, port=0, args=()):
@@ -280,12 +284,6 @@ class Devnet:
         _stop_process(self._process)
         _close_output(self._readers)
 
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.stop()
-
 
 class Element:
     def __init__(self, host, element_id, description):
@@ -338,7 +336,7 @@ def xpath_literal(text):
     return "concat(" + ", \"'\", ".join(f"'{part}'" for part in parts) + ")"
 
 
-class Host:
+class Host(_Service):
     """WebKitWebDriver and one session on a host binary built with automation.
 
     log_lines() is the host's standard output: its "[deskapp]" lines and the page's console
@@ -463,16 +461,6 @@ class Host:
             os.kill(self.pid, signal.SIGKILL)
         _stop_process(self._process)
         _close_output(self._readers)
-
-    def __enter__(self):
-        try:
-            return self.start()
-        except BaseException:
-            self.stop()
-            raise
-
-    def __exit__(self, *exc):
-        self.stop()
 
     # ---- WebDriver over HTTP --------------------------------------------------------------
 
