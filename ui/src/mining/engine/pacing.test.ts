@@ -1,26 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { ChainData } from '../quill-engine';
-import { captureConsole, loadEngine } from '../testing/engine-harness';
+import { advance, ENGINE_T0, loadEngine, useEngineClock } from '../testing/engine-harness';
 
 vi.mock('../quill-engine', async (orig) => (await import('../testing/mocks')).mockQuillEngine(await orig()));
 vi.mock('../hours-store', async () => (await import('../testing/mocks')).mockHoursStore());
 vi.mock('../../account', async (orig) => (await import('../testing/mocks')).mockAccount(await orig()));
 
-// 2026-12-01T00:00:00Z is the start of a 300 s short epoch.
-const T0 = new Date('2026-12-01T00:00:00Z').getTime();
-let lines: string[];
-
-beforeEach(() => {
-  vi.useFakeTimers({ now: T0, toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
-  lines = captureConsole();
-});
-afterEach(() => {
-  vi.clearAllTimers();
-  vi.useRealTimers();
-});
-
-const advance = (ms: number) => vi.advanceTimersByTimeAsync(ms);
-const logged = (text: string) => lines.some((l) => l.includes(text));
+const { lines, logged } = useEngineClock();
 const chain = (tapSum5m: bigint): ChainData => ({ tapSum: tapSum5m, tapSum5m, epochStart: 0n, epoch5mStart: 1n, fetchedAt: 0 });
 const gaps = (times: number[]) => times.slice(1).map((t, i) => t - times[i]);
 
@@ -135,9 +121,9 @@ describe('epoch allowance', () => {
     expect(h.engine.getInRestartGap()).toBe(false);
 
     await advance(45_000); // reset at 300 s; the wait checks every 30 s
-    const resumed = h.network.stats.startedAt.filter((t) => t >= T0 + 300_000);
+    const resumed = h.network.stats.startedAt.filter((t) => t >= ENGINE_T0 + 300_000);
     expect(resumed.length).toBeGreaterThan(0);
-    expect(resumed[0] - (T0 + 300_000)).toBeLessThan(31_000);
+    expect(resumed[0] - (ENGINE_T0 + 300_000)).toBeLessThan(31_000);
     expect(logged('Epoch reset confirmed: tap_sum_5m=0 (prev=70) — resuming')).toBe(true);
     expect(h.network.stats.claims).toBeGreaterThan(claimsWhilePaused);
   });
@@ -150,9 +136,9 @@ describe('epoch allowance', () => {
     expect(h.ws.epochFull).toBe(true);
     h.adapter.destroy(); // what a recovery whose re-initialisation failed leaves behind
     await advance(100_000 + 45_000);
-    const resumed = h.network.stats.startedAt.filter((t) => t >= T0 + 300_000);
+    const resumed = h.network.stats.startedAt.filter((t) => t >= ENGINE_T0 + 300_000);
     expect(resumed.length).toBeGreaterThan(0);
-    expect(resumed[0] - (T0 + 300_000)).toBeLessThan(31_000);
+    expect(resumed[0] - (ENGINE_T0 + 300_000)).toBeLessThan(31_000);
   });
 
   it('gives up waiting for a reset after 10 minutes and forces a restart', async () => {

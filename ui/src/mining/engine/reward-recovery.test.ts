@@ -1,6 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, removeFakeHost } from '../../../tests/support/fake-host';
-import { captureConsole, loadEngine, testUser } from '../testing/engine-harness';
+import { advance, loadEngine, testUser, useEngineClock } from '../testing/engine-harness';
 import {
   EXIT_CLAIM_REFUSED,
   EXIT_KEY_NOT_REGISTERED,
@@ -14,20 +14,8 @@ vi.mock('../quill-engine', async (orig) => (await import('../testing/mocks')).mo
 vi.mock('../hours-store', async () => (await import('../testing/mocks')).mockHoursStore());
 vi.mock('../../account', async (orig) => (await import('../testing/mocks')).mockAccount(await orig()));
 
-let lines: string[];
-
-beforeEach(() => {
-  vi.useFakeTimers({ now: new Date('2026-12-01T00:00:00Z'), toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
-  lines = captureConsole();
-});
-afterEach(() => {
-  vi.clearAllTimers();
-  vi.useRealTimers();
-  removeFakeHost();
-});
-
-const advance = (ms: number) => vi.advanceTimersByTimeAsync(ms);
-const logged = (text: string) => lines.some((l) => l.includes(text));
+const { lines, logged } = useEngineClock();
+afterEach(() => removeFakeHost());
 async function settle<T>(work: Promise<T>): Promise<T> {
   await advance(1100); // past the network's latency and its least spacing between two claims
   return work;

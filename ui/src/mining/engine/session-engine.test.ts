@@ -1,31 +1,18 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { captureConsole, loadEngine, testUser } from '../testing/engine-harness';
+import { describe, expect, it, vi } from 'vitest';
+import { advance, loadEngine, testUser, useEngineClock } from '../testing/engine-harness';
 import { networkError, rateLimitError } from '../testing/fake-miner-network';
 
 vi.mock('../quill-engine', async (orig) => (await import('../testing/mocks')).mockQuillEngine(await orig()));
 vi.mock('../hours-store', async () => (await import('../testing/mocks')).mockHoursStore());
 vi.mock('../../account', async (orig) => (await import('../testing/mocks')).mockAccount(await orig()));
 
-const T0 = new Date('2026-12-01T00:00:00Z');
-let lines: string[];
+const { logged } = useEngineClock();
 
-beforeEach(() => {
-  // IndexedDB (fake-indexeddb) schedules with setImmediate, which stays real.
-  vi.useFakeTimers({ now: T0, toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
-  lines = captureConsole();
-});
-afterEach(() => {
-  vi.clearAllTimers();
-  vi.useRealTimers();
-});
-
-const advance = (ms: number) => vi.advanceTimersByTimeAsync(ms);
 /** Awaits work that itself waits on the (fake) network. */
 async function settle<T>(work: Promise<T>): Promise<T> {
   await advance(500);
   return work;
 }
-const logged = (text: string) => lines.some((l) => l.includes(text));
 
 describe('start guards', () => {
   it.each([

@@ -1,4 +1,4 @@
-import { vi } from 'vitest';
+import { afterEach, beforeEach, vi } from 'vitest';
 import type { AuthUser } from '../../account';
 import { FakeMinerNetwork, type FakeNetworkOptions } from './fake-miner-network';
 import { createFakeQuillSdk } from './fake-quill-sdk';
@@ -106,9 +106,32 @@ export async function loadEngine(options: EngineHarnessOptions = {}) {
 
 export type EngineHarness = Awaited<ReturnType<typeof loadEngine>>;
 
-/** Silences the engine's console and keeps its lines (arguments joined by blanks) for assertions. */
-export function captureConsole(): string[] {
+/** 2026-12-01T00:00:00Z: the engine tests' clock starts here, at the start of a 300 s short epoch. */
+export const ENGINE_T0 = new Date('2026-12-01T00:00:00Z').getTime();
+
+/**
+ * For every test of the calling file: fake timers and Date from ENGINE_T0 (setImmediate stays real,
+ * since fake-indexeddb schedules with it) and the engine's console lines. `lines` is the same array
+ * throughout, emptied before each test.
+ */
+export function useEngineClock() {
   const lines: string[] = [];
+  beforeEach(() => {
+    vi.useFakeTimers({ now: ENGINE_T0, toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+    lines.length = 0;
+    captureConsole(lines);
+  });
+  afterEach(() => {
+    vi.clearAllTimers();
+    vi.useRealTimers();
+  });
+  return { lines, logged: (text: string) => lines.some((l) => l.includes(text)) };
+}
+
+export const advance = (ms: number) => vi.advanceTimersByTimeAsync(ms);
+
+/** Silences the engine's console and keeps its lines (arguments joined by blanks) for assertions. */
+function captureConsole(lines: string[]): string[] {
   const keep = (...args: unknown[]) => {
     lines.push(args.map((a) => (typeof a === 'string' ? a : a instanceof Error ? a.message : safeJson(a))).join(' '));
   };
