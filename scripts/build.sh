@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything in dependency order: SDK (wasm + digests) -> UI -> host and devnet.
+# Every step runs and any failure stops the build: the UI needs the SDK's digests, the host packs the UI.
 set -euo pipefail
 source "$(dirname "$0")/settings.sh"
 cd "$root"
@@ -9,17 +10,11 @@ jobs="${JOBS:-$(nproc)}"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_settings[@]}" > "$build_dir.configure.log" 2>&1 \
   || { cat "$build_dir.configure.log"; exit 1; }
 
-has_target() { cmake --build "$build_dir" --target help 2>/dev/null | grep -q "\\.\\.\\. $1\$"; }
+echo "[build] sdk"
+cmake --build "$build_dir" --target sdk_wasm -j "$jobs"
 
-if has_target sdk_wasm; then
-  echo "[build] sdk"
-  cmake --build "$build_dir" --target sdk_wasm -j "$jobs"
-fi
-
-if [ -f ui/package.json ]; then
-  echo "[build] ui"
-  (cd ui && npm run --silent build)
-fi
+echo "[build] ui"
+(cd ui && npm run --silent build)
 
 echo "[build] native"
 cmake --build "$build_dir" -j "$jobs"

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Starts devnet and the desktop host from a fresh build; quitting the host (tray "Quit") stops both.
+# Starts devnet and the desktop host from a fresh build; quitting the host (tray "Quit") stops both,
+# and so does Ctrl-C here or a SIGTERM to this script.
 set -euo pipefail
 source "$(dirname "$0")/settings.sh"
 cd "$root"
 build_dir="${BUILD_DIR:-$root/build}"
 
 devnet_pid=""
-cleanup() { [ -z "$devnet_pid" ] || kill "$devnet_pid" 2>/dev/null || true; }
-trap cleanup EXIT INT TERM
+host_pid=""
+# Both print their last line on the way out; wait for it before the terminal is handed back.
+stop_all() {
+  for pid in $host_pid $devnet_pid; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in $host_pid $devnet_pid; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 if [ -x "$build_dir/devnet/devnet" ]; then
   # The UI is built against this origin, so another port would leave it talking to nobody.
@@ -29,6 +37,9 @@ if [ -x "$build_dir/devnet/devnet" ]; then
   echo "[run] devnet state: $state_dir · wallet page and API: $SERVER_ORIGIN"
 fi
 
-# The tray icon is read relative to the working directory.
+# The tray icon is read relative to the working directory. In the background, so that a signal to
+# this script is handled at once and handed on.
 cd "$root/host"
-"$build_dir/host/tapquarry"
+"$build_dir/host/tapquarry" &
+host_pid=$!
+wait "$host_pid"

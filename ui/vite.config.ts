@@ -40,8 +40,10 @@ function applySettingsDefaults(): void {
   }
 }
 
+const SDK_FILES = ['quill_sdk.js', 'quill_sdk_bg.wasm'];
+
 // Digests of the SDK files this version accepts. Without an SDK build they stay empty, so every
-// load fails its integrity check instead of running unverified code.
+// load fails its integrity check instead of running unverified code; `vite build` refuses that.
 function readSdkDigests(): Record<string, string> {
   const file = resolve(repoDir, 'sdk/dist/digests.json');
   if (!existsSync(file)) return {};
@@ -57,21 +59,28 @@ function readSdkDigests(): Record<string, string> {
 
 applySettingsDefaults();
 
-export default defineConfig({
-  plugins: [react()],
-  define: {
-    __QUILL_SDK_DIGESTS__: JSON.stringify(readSdkDigests()),
-  },
-  build: {
-    outDir: 'dist',
-    emptyOutDir: true,
-    target: 'es2022',
-    assetsInlineLimit: 0,
-  },
-  test: {
-    environment: 'jsdom',
-    include: ['src/**/*.test.{ts,tsx}'],
-    setupFiles: ['./vitest.setup.ts'],
-    restoreMocks: true,
-  },
+export default defineConfig(({ command }) => {
+  const digests = readSdkDigests();
+  const missing = SDK_FILES.filter((name) => !/^[0-9a-f]{64}$/.test(digests[name] ?? ''));
+  if (command === 'build' && missing.length > 0) {
+    throw new Error(`sdk/dist/digests.json has no digest for ${missing.join(', ')}: build the SDK first (target sdk_wasm)`);
+  }
+  return {
+    plugins: [react()],
+    define: {
+      __QUILL_SDK_DIGESTS__: JSON.stringify(digests),
+    },
+    build: {
+      outDir: 'dist',
+      emptyOutDir: true,
+      target: 'es2022',
+      assetsInlineLimit: 0,
+    },
+    test: {
+      environment: 'jsdom',
+      include: ['src/**/*.test.{ts,tsx}'],
+      setupFiles: ['./vitest.setup.ts'],
+      restoreMocks: true,
+    },
+  };
 });

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -33,8 +36,17 @@ namespace {
 
 const std::string app_id = "0x0000000000000000000000000000000000000000000000000000000000000007";
 
+const char* const usage =
+    "usage: load_client --port PORT [--miners N] [--seconds S] [--session-ms MS] [--taps N] [--stagger-ms MS]\n"
+    "Drives the devnet listening on 127.0.0.1:PORT; bench/devnet-load/run.sh starts one and passes its port.\n"
+    "  --miners N        concurrent miners (200)\n"
+    "  --seconds S       how long to run (40)\n"
+    "  --session-ms MS   length of each session (2000)\n"
+    "  --taps N          taps per session (7)\n"
+    "  --stagger-ms MS   spread of the miners' first sessions (one session length)\n";
+
 struct settings {
-    unsigned short port = 8787;
+    unsigned short port = 0;  // no default: never load a devnet nobody named
     int miners = 200;
     double seconds = 40;
     int session_ms = 2000;
@@ -284,21 +296,61 @@ double percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+template <typename number>
+bool parse_number(std::string_view text, number& out, number least) {
+    number value{};
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc{} || end != text.data() + text.size() || value < least) return false;
+    out = value;
+    return true;
+}
+
+// The settings, or nothing after a message on stderr (the caller exits with 2).
+std::optional<settings> parse_arguments(int argc, char** argv) {
     settings s;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i], v = argv[i + 1];
-        if (a == "--port") s.port = static_cast<unsigned short>(std::stoi(v));
-        else if (a == "--miners") s.miners = std::stoi(v);
-        else if (a == "--seconds") s.seconds = std::stod(v);
-        else if (a == "--session-ms") s.session_ms = std::stoi(v);
-        else if (a == "--taps") s.taps = std::stoi(v);
-        else if (a == "--stagger-ms") s.stagger_ms = std::stoi(v);
-        else {
-            std::cerr << "unknown option " << a << "\n";
-            return 2;
+    int port = 0;
+    for (int i = 1; i < argc; i += 2) {
+        std::string_view option = argv[i];
+        static constexpr std::string_view known[] = {"--port", "--miners", "--seconds", "--session-ms", "--taps",
+                                                     "--stagger-ms"};
+        if (std::find(std::begin(known), std::end(known), option) == std::end(known)) {
+            std::cerr << "load_client: unknown option " << option << "\n" << usage;
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            std::cerr << "load_client: " << option << " needs a value\n" << usage;
+            return std::nullopt;
+        }
+        std::string_view value = argv[i + 1];
+        bool ok = option == "--port"         ? parse_number(value, port, 1) && port <= 65535
+                  : option == "--miners"     ? parse_number(value, s.miners, 1)
+                  : option == "--seconds"    ? parse_number(value, s.seconds, 0.0)
+                  : option == "--session-ms" ? parse_number(value, s.session_ms, 1)
+                  : option == "--taps"       ? parse_number(value, s.taps, 0)
+                                             : parse_number(value, s.stagger_ms, 0);
+        if (!ok) {
+            std::cerr << "load_client: bad value for " << option << ": " << value << "\n" << usage;
+            return std::nullopt;
         }
     }
+    if (port == 0) {
+        std::cerr << "load_client: --port is required\n" << usage;
+        return std::nullopt;
+    }
+    s.port = static_cast<unsigned short>(port);
+    return s;
+}
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::cout << usage;
+            return 0;
+        }
+    }
+    auto parsed = parse_arguments(argc, argv);
+    if (!parsed) return 2;
+    settings s = *parsed;
     if (sodium_init() < 0) return 1;
     if (s.stagger_ms < 0) s.stagger_ms = s.session_ms;
 

@@ -22,7 +22,7 @@ client="$build_dir/bench/devnet-load/load_client"
 src="$root/bench/devnet-load/load_client.cpp"
 if [ ! -x "$client" ] || [ "$src" -nt "$client" ]; then
   mkdir -p "$(dirname "$client")"
-  g++ -std=c++20 -O2 -DBOOST_ASIO_NO_DEPRECATED -o "$client" "$src" -lsodium -pthread
+  g++ -std=c++20 -O2 -Wall -Wextra -DBOOST_ASIO_NO_DEPRECATED -o "$client" "$src" -lsodium -pthread
 fi
 
 log="$(mktemp)"

@@ -315,13 +315,13 @@ TEST_F(Contract, RewardClaims) {
              return f.claim(ts);
          },
          chain::exit_claim_refused, 0},
-        {"second claim too soon", 7,
+        {"second claim too soon with nothing new claims zero", 7,
          [](Contract& f) {
              EXPECT_TRUE(f.claim(f.clock.now_ms()));
              f.clock.advance(500);
              return f.claim(f.clock.now_ms());
          },
-         chain::exit_claim_refused, 0},
+         std::nullopt, 0},
         {"second claim after the spacing finds nothing new", 7,
          [](Contract& f) {
              EXPECT_TRUE(f.claim(f.clock.now_ms()));
@@ -360,6 +360,17 @@ TEST_F(Contract, ClaimMovesLockedRewardToTheLiquidBalance) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->claimed_nano, 5'000'000);
     EXPECT_EQ(second->liquid_nano, 12'000'000);
+}
+
+TEST_F(Contract, ClaimTooSoonAfterAnotherIsRefusedWhileThereIsSomethingToPay) {
+    config.claim_spacing_ms = 60'000;
+    SetUp();
+    ASSERT_TRUE(claim(clock.now_ms()));
+    run_session(5);
+    auto refused = claim(clock.now_ms());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.err().exit_code, chain::exit_claim_refused);
+    EXPECT_EQ(net->miner(address)->locked_nano, 5'000'000);
 }
 
 TEST_F(Contract, WalletsAndKeys) {

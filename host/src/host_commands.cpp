@@ -47,6 +47,7 @@ result<json> update_tray_status(command_context& context, const json& args) {
     return status.failure();
   }
   context.log("[deskapp] tray status: " + status.value());
+  if (context.show_tray_status) context.show_tray_status(status.value());
   return json(nullptr);
 }
 

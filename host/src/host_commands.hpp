@@ -20,6 +20,7 @@ struct command_context {
   log_sink log;
   std::function<platform::window*()> main_window;  // null when there is none
   std::function<void()> request_close;             // same path as the window's close button
+  std::function<void(std::string_view)> show_tray_status;
   reward_tick_timer& timer;
   platform::link_opener& opener;
   platform::process_service& process;

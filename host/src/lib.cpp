@@ -230,6 +230,10 @@ void app::on_bridge_call(std::string_view message, std::string_view page_uri,
       .log = m_config.log,
       .main_window = [this] { return find_window(main_window_label); },
       .request_close = [this] { on_close_requested(); },
+      // A hidden window's user reads the state here, so the entry follows what the page sent.
+      .show_tray_status = [this](std::string_view status) {
+        if (m_tray) m_tray->set_entry_text("status", status);
+      },
       .timer = *m_timer,
       .opener = m_platform.opener(),
       .process = m_platform.process(),

@@ -219,10 +219,14 @@ INSTANTIATE_TEST_SUITE_P(
         command_case{"unknown", "reboot_the_world", "{}", false, "unknown command: reboot_the_world", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(app_commands, tray_status_leaves_the_menu_text_alone) {
+TEST(app_commands, tray_status_entry_shows_the_last_status_sent) {
   app_fixture f;
   f.host->run();
   f.call("update_tray_status", {{"status", "⛏ Mining: Active"}});
+  EXPECT_EQ(f.platform.tray->settings.menu[1].text, "⛏ Mining: Active");
+  f.call("update_tray_status", {{"status", "⛏ Mining: Idle"}});
+  EXPECT_EQ(f.platform.tray->settings.menu[1].text, "⛏ Mining: Idle");
+  f.call("update_tray_status", {{"status", 7}});
   EXPECT_EQ(f.platform.tray->settings.menu[1].text, "⛏ Mining: Idle");
 }
 

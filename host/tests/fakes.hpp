@@ -76,6 +76,11 @@ class fake_tray final : public pf::tray {
  public:
   explicit fake_tray(pf::tray_settings settings) : settings(std::move(settings)) {}
   std::string icon_source() const override { return settings.icon_path; }
+  void set_entry_text(std::string_view entry_id, std::string_view text) override {
+    for (auto& entry : settings.menu) {
+      if (entry.id == entry_id) entry.text = text;
+    }
+  }
   pf::tray_settings settings;
 };
 

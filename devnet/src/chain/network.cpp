@@ -556,8 +556,12 @@ result<claim_answer> network::claim_reward(std::string_view raw_address, std::st
     if (!ed25519_verify(*public_key, claim_message(raw_address, timestamp), *signature))
         return fail("reward claim refused: invalid signature", exit_claim_refused);
     if (ts <= m->last_claim_ts) return fail("reward claim refused: replayed claim", exit_claim_refused);
-    if (m->last_claim_at_ms > 0 && now - m->last_claim_at_ms < m_config.claim_spacing_ms)
-        return fail("reward claim refused: claims too frequent", exit_claim_refused);
+    if (m->last_claim_at_ms > 0 && now - m->last_claim_at_ms < m_config.claim_spacing_ms) {
+        // The spacing guards payouts: a claim right after another with nothing new to pay (a
+        // session-end claim, then a reward tick) is answered like any empty claim, and changes nothing.
+        if (m->locked_nano > 0) return fail("reward claim refused: claims too frequent", exit_claim_refused);
+        return claim_answer{0, find_wallet(m->wallet_name)->liquid_nano};
+    }
 
     store::database::transaction tx(m_db);
     m_db.prepare("UPDATE wallets SET liquid_nano = liquid_nano + ? WHERE name = ?")

@@ -30,6 +30,8 @@ class tray {
   virtual ~tray() = default;
   // Which image the icon shows (the file itself or the fallback), for diagnostics and tests.
   virtual std::string icon_source() const = 0;
+  // Changes the label of a menu entry (the status line); unknown ids are ignored.
+  virtual void set_entry_text(std::string_view entry_id, std::string_view text) = 0;
 };
 
 }  // namespace tapquarry::platform

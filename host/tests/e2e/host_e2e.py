@@ -17,6 +17,7 @@ import time
 WINDOW_TITLE = "^Tapquarry — Brenvale$"
 CLOSE_LINE = "[deskapp] window close requested — hiding to tray (mining continues)"
 REFUSED = "refused: not from the main window's page"
+STATUS_PREFIX = "[deskapp] tray status: "
 
 
 class Host:
@@ -235,8 +236,11 @@ def main():
         check(menu is not None, f"tray exported on the session bus at {item}", host)
         entries = [e for e in menu_entries(name, menu)]
         labels = [(e["label"], e["enabled"]) for e in entries if not e["separator"]]
-        check(labels == [("Show Tapquarry", True), ("⛏ Mining: Idle", False), ("Quit", True)],
+        check([label for label, _ in labels[::2]] == ["Show Tapquarry", "Quit"] and labels[0][1] and labels[2][1],
               f"tray menu entries {labels}", host)
+        # The status entry shows a status the page sent (this page sends its reports as statuses).
+        sent = [line[len(STATUS_PREFIX):] for line in host.snapshot() if line.startswith(STATUS_PREFIX)]
+        check(labels[1][0] in sent and not labels[1][1], f"tray status entry {labels[1]} is one the page sent", host)
         check(any(e["separator"] for e in entries), "tray menu has a separator", host)
         icon = gdbus("--dest", name, "--object-path", item, "--method", "org.freedesktop.DBus.Properties.Get",
                      "org.kde.StatusNotifierItem", "IconName")

@@ -81,6 +81,13 @@ class appindicator_tray final : public tray {
 
   std::string icon_source() const override { return m_icon_source; }
 
+  void set_entry_text(std::string_view entry_id, std::string_view text) override {
+    for (auto* item : m_items) {
+      const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), entry_id_key));
+      if (id && entry_id == id) gtk_menu_item_set_label(GTK_MENU_ITEM(item), std::string(text).c_str());
+    }
+  }
+
  private:
   static void on_activate(GtkMenuItem* item, gpointer data) {
     auto* self = static_cast<appindicator_tray*>(data);

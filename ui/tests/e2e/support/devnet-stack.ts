@@ -63,19 +63,6 @@ function run(cmd: string, args: string[], env: NodeJS.ProcessEnv): Promise<void>
   });
 }
 
-/** The UI's build settings for a devnet at `origin`; the same values build the desktop host's assets. */
-export function devnetSettings(origin: string, port: number): NodeJS.ProcessEnv {
-  return {
-    VITE_SERVER_ORIGIN: origin,
-    VITE_MAINNET_ENDPOINT: origin,
-    VITE_BLOCK_MANAGER_ENDPOINT: `http://localhost:${port}`,
-    VITE_ARCHIVE_ENDPOINT: origin,
-    VITE_WALLET_LINK_SERVICE: origin,
-    VITE_WALLET_ANDROID_APK: `${origin}/download/bv-wallet.apk`,
-    VITE_ANALYTICS_KEY: '',
-  };
-}
-
 /**
  * devnet on a loopback port with, unless `withUi` is false, the UI built for it and served by it.
  * `devnetArgs` adds options (a short epoch, faults). Without a port a free one is picked.
@@ -86,11 +73,8 @@ export async function startDevnetStack(devnetArgs: string[] = [], options: { por
   const outDir = mkdtempSync(join(tmpdir(), 'tapquarry-e2e-ui-'));
   const uiArgs: string[] = [];
   if (options.withUi !== false) {
-    await run(
-      process.execPath,
-      [resolve(uiDir, 'node_modules/vite/bin/vite.js'), 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'],
-      { ...process.env, ...devnetSettings(origin, chosen) },
-    );
+    // The product's own UI build, pointed at this devnet.
+    await run('bash', [resolve(repoDir, 'scripts/build-ui.sh'), '--devnet-port', String(chosen), outDir], process.env);
     uiArgs.push('--ui-dir', outDir);
   }
 
