@@ -67,11 +67,13 @@ describe('initiateAuth', () => {
     ['an address found within 5 s is used and cached', 'fast', 'awaiting_wallet_confirm', ADDR, 1],
     ['a lookup slower than 5 s leaves the address to the user and is not cached', 'slow', 'needs_miner_address', null, 1],
     ['a failed lookup leaves the address to the user', 'fails', 'needs_miner_address', null, 1],
+    ['a wallet the network does not know leaves the address to the user', 'unknown', 'needs_miner_address', null, 1],
   ] as const)('%s', async (_name, lookup, step, cachedAfter, lookups) => {
     const m = await load();
     if (lookup === 'cached') localStorage.setItem('minerAddressCache', JSON.stringify({ demo: ADDR }));
     if (lookup === 'slow') d.getMinerAddress.mockImplementation(() => new Promise((r) => setTimeout(() => r(ADDR), 6000)));
-    if (lookup === 'fails') d.getMinerAddress.mockRejectedValue(new Error('wallet demo is not active'));
+    if (lookup === 'fails') d.getMinerAddress.mockRejectedValue(Object.assign(new Error('network error'), { network: true }));
+    if (lookup === 'unknown') d.getMinerAddress.mockRejectedValue(Object.assign(new Error('wallet demo is not active'), { status: 200 }));
     const run = m.auth().initiateAuth('demo');
     expect(m.auth().step).toBe('generating_keys');
     await vi.advanceTimersByTimeAsync(5000);
@@ -81,6 +83,7 @@ describe('initiateAuth', () => {
     expect(m.auth().user).toMatchObject({ walletName: 'demo', minerAddress: step === 'needs_miner_address' ? '' : ADDR, isAuthorized: false, activatedAt: null });
     expect(d.getMinerAddress).toHaveBeenCalledTimes(lookups);
     expect(JSON.parse(localStorage.getItem('minerAddressCache') ?? '{}').demo ?? null).toBe(cachedAfter);
+    expect(m.auth().walletNotFound).toBe(lookup === 'unknown');
   });
 
   it.each([

@@ -11,7 +11,7 @@ import {
   setLastWalletNameGuarded,
 } from './local-keys';
 import type { AuthUser, MiningKeys, StreakInfo } from './types';
-import { walletService } from './wallet-service';
+import { isWalletNotFound, walletService } from './wallet-service';
 
 export type AuthStep =
   | 'idle'
@@ -83,6 +83,8 @@ export interface AuthState {
   error: string | null;
   isReconfirm: boolean;
   loading: boolean;
+  /** The last address lookup was answered "no such wallet" (rather than not answered at all). */
+  walletNotFound: boolean;
   restoreSession(walletName: string): Promise<boolean>;
   initiateAuth(walletName: string): Promise<MiningKeys>;
   setMinerAddress(address: string): void;
@@ -103,6 +105,7 @@ const initialFields = () => ({
   error: null,
   isReconfirm: false,
   loading: false,
+  walletNotFound: false,
 });
 
 const messageOf = (err: unknown): string => (err instanceof Error ? err.message : typeof err === 'string' ? err : '');
@@ -118,15 +121,20 @@ function raceTimer<T, F>(task: Promise<T>, ms: number, fallback: F): Promise<T |
   return Promise.race([task, limit]).finally(() => clearTimeout(timer));
 }
 
-function lookupMinerAddress(walletName: string): Promise<string | null> {
+interface AddressLookup {
+  address: string | null;
+  walletNotFound: boolean;
+}
+
+function lookupMinerAddress(walletName: string): Promise<AddressLookup> {
   const cached = getCachedMinerAddress(walletName);
-  if (cached) return Promise.resolve(cached);
+  if (cached) return Promise.resolve({ address: cached, walletNotFound: false });
   // A lookup that loses the race keeps running; its answer is dropped.
   const lookup = deps.getMinerAddress(walletName).then(
-    (address) => address || null,
-    () => null,
+    (address): AddressLookup => ({ address: address || null, walletNotFound: false }),
+    (err: unknown): AddressLookup => ({ address: null, walletNotFound: isWalletNotFound(err) }),
   );
-  return raceTimer(lookup, ADDRESS_LOOKUP_LIMIT_MS, null);
+  return raceTimer(lookup, ADDRESS_LOOKUP_LIMIT_MS, { address: null, walletNotFound: false });
 }
 
 async function initMiner(user: AuthUser): Promise<MinerInitOutcome> {
@@ -165,9 +173,12 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
   },
 
   async initiateAuth(walletName) {
-    set({ loading: true, error: null, step: 'generating_keys' });
+    set({ loading: true, error: null, step: 'generating_keys', walletNotFound: false });
     try {
-      const [keys, address] = await Promise.all([deps.generateMiningKeys(walletName), lookupMinerAddress(walletName)]);
+      const [keys, { address, walletNotFound }] = await Promise.all([
+        deps.generateMiningKeys(walletName),
+        lookupMinerAddress(walletName),
+      ]);
       if (address) cacheMinerAddress(walletName, address);
       const user: AuthUser = {
         walletName,
@@ -176,7 +187,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
         isAuthorized: false,
         activatedAt: null,
       };
-      set({ user, step: address ? 'awaiting_wallet_confirm' : 'needs_miner_address', loading: false });
+      set({ user, step: address ? 'awaiting_wallet_confirm' : 'needs_miner_address', loading: false, walletNotFound });
       return keys;
     } catch (err) {
       set({ error: messageOf(err) || 'Key generation failed', step: 'error', loading: false });

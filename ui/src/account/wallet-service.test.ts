@@ -1,7 +1,14 @@
 import { createHash, createHmac, webcrypto } from 'node:crypto';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { hmacSha256, sha256 } from './hmac-sha256';
-import { createWalletService, isMinerAddress, type WalletSdk } from './wallet-service';
+import {
+  WALLET_NAME_NOT_LATIN1,
+  createWalletService,
+  isMinerAddress,
+  isWalletNotFound,
+  walletNameProblem,
+  type WalletSdk,
+} from './wallet-service';
 
 const SECRET = '9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60';
 const PUBLIC = 'd75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a';
@@ -66,8 +73,10 @@ describe('buildWalletDeepLink', () => {
     expect(appended).not.toMatch(/%/);
   });
 
-  it('fails on a name beyond U+00FF', async () => {
-    await expect(service().buildWalletDeepLink(PUBLIC, SECRET, APP, 'кошелёк')).rejects.toThrow();
+  it('fails on a name beyond U+00FF with a message of its own, and carries U+00FF itself', async () => {
+    await expect(service().buildWalletDeepLink(PUBLIC, SECRET, APP, 'кошелёк')).rejects.toThrow(WALLET_NAME_NOT_LATIN1);
+    const link = await service().buildWalletDeepLink(PUBLIC, SECRET, APP, 'jÿrgen');
+    expect(JSON.parse(decode(link).payloadText).username).toBe('jÿrgen');
   });
 });
 
@@ -137,5 +146,25 @@ describe('getMinerAddress and isMinerAddress', () => {
     [`0:${'g'.repeat(64)}`, false],
   ])('isMinerAddress(%j) → %s', (text, ok) => {
     expect(isMinerAddress(text)).toBe(ok);
+  });
+
+  it.each([
+    ['alice', null],
+    ['jÿrgen', null],
+    [`0:${'a'.repeat(64)}`, 'address'],
+    ['кошелёк', 'not_latin1'],
+    ['ali€e', 'not_latin1'],
+  ])('walletNameProblem(%j) → %s', (name, problem) => {
+    expect(walletNameProblem(name)).toBe(problem);
+  });
+
+  it.each([
+    ['the network answered with an error', { status: 200, exit_code: undefined }, true],
+    ['no endpoint answered', { network: true }, false],
+    ['rate limited', { status: 429 }, false],
+    ['server error', { status: 502 }, false],
+    ['the SDK did not load', {}, false],
+  ])('isWalletNotFound: %s → %s', (_name, extra, notFound) => {
+    expect(isWalletNotFound(Object.assign(new Error('x'), extra))).toBe(notFound);
   });
 });

@@ -6,6 +6,7 @@ import type { MiningKeys } from './types';
 
 export const DEEP_LINK_PATH = '/deeplinks/wallet/set-mining-keys';
 export const DEEP_LINK_LIFETIME_S = 86400;
+export const WALLET_NAME_NOT_LATIN1 = 'The wallet name has a character the wallet link cannot carry (only U+0000 to U+00FF)';
 
 export type WalletSdk = Pick<QuillSdkBindings, 'gen_mining_keys' | 'get_miner_address_by_wallet_name'>;
 
@@ -31,6 +32,30 @@ const defaultDeps: WalletServiceDeps = {
 
 export function isMinerAddress(text: string): boolean {
   return /^0:[0-9a-fA-F]{64}$/.test(text.trim());
+}
+
+/** The wallet link carries the name one byte per character, so only U+0000 to U+00FF fits. */
+export function fitsWalletLink(walletName: string): boolean {
+  return /^[\u0000-\u00ff]*$/.test(walletName);
+}
+
+/** Why a name cannot start a sign-in: an address pasted in its place, or a character the link cannot carry. */
+export type WalletNameProblem = 'address' | 'not_latin1';
+
+export function walletNameProblem(walletName: string): WalletNameProblem | null {
+  if (isMinerAddress(walletName)) return 'address';
+  if (!fitsWalletLink(walletName)) return 'not_latin1';
+  return null;
+}
+
+/**
+ * An address lookup that failed because the network answered (no such wallet, not active, no miner),
+ * as against one that could not reach the network or was not given time.
+ */
+export function isWalletNotFound(err: unknown): boolean {
+  if (!err || typeof err !== 'object') return false;
+  const { network, status } = err as { network?: unknown; status?: unknown };
+  return network !== true && typeof status === 'number' && status !== 429 && status < 500;
 }
 
 const toHex = (bytes: Uint8Array) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
@@ -91,6 +116,7 @@ export function createWalletService(deps: Partial<WalletServiceDeps> = {}) {
   }
 
   async function buildWalletDeepLink(publicKey: string, secretKey: string, appId: string, walletName: string): Promise<string> {
+    if (!fitsWalletLink(walletName)) throw new Error(WALLET_NAME_NOT_LATIN1);
     const userId = d.randomUUID ? d.randomUUID() : uuidFromBytes(d.randomBytes(16));
     // Member order is part of the format: the wallet checks the text it was given.
     const payload = JSON.stringify({ app_id: appId, public: publicKey, user_id: userId, username: walletName });

@@ -15,6 +15,7 @@ export function MinerAddressForm() {
   const clearError = useAuthStore((s) => s.clearError);
   const setMinerAddress = useAuthStore((s) => s.setMinerAddress);
   const logout = useAuthStore((s) => s.logout);
+  const walletNotFound = useAuthStore((s) => s.walletNotFound);
   const [value, setValue] = useState('');
   const [invalid, setInvalid] = useState(false);
   const input = useRef<HTMLInputElement>(null);
@@ -60,8 +61,8 @@ export function MinerAddressForm() {
 
       <form className="card form" onSubmit={submit} noValidate>
         <div className="si-notice">
-          <strong>{t('auth.autoUnavailable')}</strong>
-          <span>{t('auth.autoUnavailableDesc')}</span>
+          <strong>{t(walletNotFound ? 'auth.walletNotFound' : 'auth.autoUnavailable')}</strong>
+          <span>{t(walletNotFound ? 'auth.walletNotFoundDesc' : 'auth.autoUnavailableDesc')}</span>
           <span className="si-notice-dim">
             Find the miner contract address in BV Wallet and paste it here. The address starts with <code>0:</code> and
             contains 64 characters.

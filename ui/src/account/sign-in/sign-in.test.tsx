@@ -64,6 +64,20 @@ describe('wallet-name form', () => {
     expect(initiateAuth).toHaveBeenCalledWith('demo');
   });
 
+  it.each([
+    ['a pasted address', `0:${'a'.repeat(64)}`, 'This is an address, not a wallet name'],
+    ['a name the wallet link cannot carry', 'кошелёк', 'The wallet link can carry Latin letters'],
+  ])('explains %s and does not start the sign-in', (_name, text, message) => {
+    const initiateAuth = vi.fn(async () => user().miningKeys!);
+    useAuthStore.setState({ initiateAuth });
+    render(WalletNameForm);
+    type(container.querySelector('input') as HTMLInputElement, text);
+    expect(container.querySelector('[role="alert"]')?.textContent).toContain(message);
+    expect(button('Start Mining').disabled).toBe(true);
+    act(() => (container.querySelector('form') as HTMLFormElement).requestSubmit());
+    expect(initiateAuth).not.toHaveBeenCalled();
+  });
+
   it('shows "Connecting..." and locks the field while loading', () => {
     useAuthStore.setState({ loading: true });
     localStorage.setItem('lastWalletName', 'alice');

@@ -6,6 +6,7 @@ import { trackEvent } from '../analytics';
 import { useAuthStore } from '../auth-store';
 import { MAINNET_ENDPOINT } from '../constants';
 import { getLastWalletName } from '../local-keys';
+import { walletNameProblem } from '../wallet-service';
 import './sign-in.css';
 
 function hostName(address: string): string {
@@ -29,6 +30,7 @@ export function WalletNameForm() {
   const [name, setName] = useState(() => getLastWalletName() ?? '');
   const walletName = name.trim().toLowerCase();
   const disabled = loading || !walletName;
+  const problem = walletNameProblem(walletName);
 
   const pickLocale = (code: string) => {
     SoundEngine.play('uiClick');
@@ -37,7 +39,7 @@ export function WalletNameForm() {
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (disabled) return;
+    if (disabled || problem) return;
     SoundEngine.play('uiClick');
     // Not caught here: the store shows the failure and the global handler reports it.
     void initiateAuth(walletName);
@@ -84,12 +86,17 @@ export function WalletNameForm() {
           />
           <span className="field-hint">{t('auth.walletHint')}</span>
         </label>
+        {problem ? (
+          <p className="si-error" role="alert" data-problem={problem}>
+            {t(problem === 'address' ? 'auth.nameIsAddress' : 'auth.nameNotLatin1')}
+          </p>
+        ) : null}
         {error ? (
           <p className="si-error" role="alert">
             {error}
           </p>
         ) : null}
-        <button type="submit" className="btn btn-primary btn-block" disabled={disabled}>
+        <button type="submit" className="btn btn-primary btn-block" disabled={disabled || !!problem}>
           {loading ? t('auth.connecting') : t('auth.startMining')}
         </button>
         <button

@@ -29,6 +29,19 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     en: 'The name service is not available on this network. Enter your Miner Contract address manually.',
     ru: 'Сервис имён недоступен в этой сети. Введите адрес контракта майнера вручную.',
   },
+  'auth.walletNotFound': { en: 'Wallet not found', ru: 'Кошелёк не найден' },
+  'auth.walletNotFoundDesc': {
+    en: 'This network has no active wallet with a miner under this name. Go back and check the name in BV Wallet, or enter your Miner Contract address.',
+    ru: 'В этой сети нет активного кошелька с майнером под этим именем. Вернитесь и проверьте имя в BV Wallet или введите адрес контракта майнера.',
+  },
+  'auth.nameIsAddress': {
+    en: 'This is an address, not a wallet name. Enter the name your wallet has in BV Wallet.',
+    ru: 'Это адрес, а не имя кошелька. Введите имя, которое у кошелька в BV Wallet.',
+  },
+  'auth.nameNotLatin1': {
+    en: 'The wallet link can carry Latin letters, digits and Western European characters only. Enter the name as BV Wallet shows it.',
+    ru: 'Ссылка для кошелька передаёт только латинские буквы, цифры и западноевропейские символы. Введите имя так, как его показывает BV Wallet.',
+  },
   'auth.minerAddressLabel': { en: 'Miner Contract Address', ru: 'Адрес контракта майнера' },
   'auth.validAddress': { en: '✓ Valid address format', ru: '✓ Формат адреса верный' },
   'auth.invalidAddress': {
