@@ -22,7 +22,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # npm projects: install when the lock file changed since the last install.
-for dir in ui sdk devnet/tests bench; do
+for dir in ui ui/lint sdk devnet/tests bench; do
   [ -f "$root/$dir/package.json" ] || continue
   stamp="$root/$dir/node_modules/.bootstrap-stamp"
   lock="$root/$dir/package-lock.json"

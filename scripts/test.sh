@@ -5,6 +5,9 @@ source "$(dirname "$0")/settings.sh"
 cd "$root"
 build_dir="${BUILD_DIR:-$root/build}"
 
+echo "[test] lint"
+node ui/lint/node_modules/eslint/bin/eslint.js -c ui/lint/eslint.config.js ui games
+
 echo "[test] ctest"
 ctest --test-dir "$build_dir" --output-on-failure -j "${JOBS:-2}"
 

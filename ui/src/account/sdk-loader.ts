@@ -102,7 +102,7 @@ export function createSdkLoader(options: SdkLoaderOptions): { load(): Promise<Qu
         if (probe instanceof Promise) probe.catch(() => {});
       } catch (err) {
         if (err instanceof TypeError && err.message.includes('undefined')) {
-          throw new Error(`WASM verification failed: ${err.message}`);
+          throw new Error(`WASM verification failed: ${err.message}`, { cause: err });
         }
       }
     }

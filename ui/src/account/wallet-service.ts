@@ -36,7 +36,7 @@ export function isMinerAddress(text: string): boolean {
 
 /** The wallet link carries the name one byte per character, so only U+0000 to U+00FF fits. */
 export function fitsWalletLink(walletName: string): boolean {
-  return /^[\u0000-\u00ff]*$/.test(walletName);
+  return !/[\u0100-\uffff]/.test(walletName);
 }
 
 /** Why a name cannot start a sign-in: an address pasted in its place, or a character the link cannot carry. */

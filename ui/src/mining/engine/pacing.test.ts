@@ -1,12 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { ChainData } from '../quill-engine';
-import { advance, ENGINE_T0, loadEngine, useEngineClock } from '../testing/engine-harness';
+import { advance, ENGINE_T0, loadEngine, setUpEngineClock } from '../testing/engine-harness';
 
 vi.mock('../quill-engine', async (orig) => (await import('../testing/mocks')).mockQuillEngine(await orig()));
 vi.mock('../hours-store', async () => (await import('../testing/mocks')).mockHoursStore());
 vi.mock('../../account', async (orig) => (await import('../testing/mocks')).mockAccount(await orig()));
 
-const { lines, logged } = useEngineClock();
+const { lines, logged } = setUpEngineClock();
 const chain = (tapSum5m: bigint): ChainData => ({ tapSum: tapSum5m, tapSum5m, epochStart: 0n, epoch5mStart: 1n, fetchedAt: 0 });
 const gaps = (times: number[]) => times.slice(1).map((t, i) => t - times[i]);
 

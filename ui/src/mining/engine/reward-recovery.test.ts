@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, removeFakeHost } from '../../../tests/support/fake-host';
-import { advance, loadEngine, testUser, useEngineClock } from '../testing/engine-harness';
+import { advance, loadEngine, testUser, setUpEngineClock } from '../testing/engine-harness';
 import {
   EXIT_CLAIM_REFUSED,
   EXIT_KEY_NOT_REGISTERED,
@@ -14,7 +14,7 @@ vi.mock('../quill-engine', async (orig) => (await import('../testing/mocks')).mo
 vi.mock('../hours-store', async () => (await import('../testing/mocks')).mockHoursStore());
 vi.mock('../../account', async (orig) => (await import('../testing/mocks')).mockAccount(await orig()));
 
-const { lines, logged } = useEngineClock();
+const { lines, logged } = setUpEngineClock();
 afterEach(() => removeFakeHost());
 async function settle<T>(work: Promise<T>): Promise<T> {
   await advance(1100); // past the network's latency and its least spacing between two claims

@@ -1,12 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
-import { advance, loadEngine, testUser, useEngineClock } from '../testing/engine-harness';
+import { advance, loadEngine, testUser, setUpEngineClock } from '../testing/engine-harness';
 import { networkError, rateLimitError } from '../testing/fake-miner-network';
 
 vi.mock('../quill-engine', async (orig) => (await import('../testing/mocks')).mockQuillEngine(await orig()));
 vi.mock('../hours-store', async () => (await import('../testing/mocks')).mockHoursStore());
 vi.mock('../../account', async (orig) => (await import('../testing/mocks')).mockAccount(await orig()));
 
-const { logged } = useEngineClock();
+const { logged } = setUpEngineClock();
 
 /** Awaits work that itself waits on the (fake) network. */
 async function settle<T>(work: Promise<T>): Promise<T> {

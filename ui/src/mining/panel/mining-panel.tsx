@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { useAuthStore } from '../../account';
 import { SoundEngine } from '../../media';
 import { useT } from '../../shell/i18n';
@@ -67,9 +67,8 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
 
   const start = countdownStart(chainData);
   const countdown = epochCountdown(start, now, mining);
-  useEffect(() => {
-    if (mining && start !== null && start !== keptStart) setKeptStart(start);
-  }, [mining, start, keptStart]);
+  // Adjusted while rendering: in an effect it would cost a second render pass each time.
+  if (mining && start !== null && start !== keptStart) setKeptStart(start);
 
   const onPress = () => {
     if (!walletName) return;

@@ -114,7 +114,7 @@ export const ENGINE_T0 = new Date('2026-12-01T00:00:00Z').getTime();
  * since fake-indexeddb schedules with it) and the engine's console lines. `lines` is the same array
  * throughout, emptied before each test.
  */
-export function useEngineClock() {
+export function setUpEngineClock() {
   const lines: string[] = [];
   beforeEach(() => {
     vi.useFakeTimers({ now: ENGINE_T0, toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
