@@ -82,6 +82,8 @@ describe('start/stop button', () => {
     expect(vi.mocked(s.startMining).mock.calls).toEqual(expected === 'start' ? [['alice']] : []);
     expect(s.stopMining).toHaveBeenCalledTimes(expected === 'stop' ? 1 : 0);
     expect(useAuthStore.getState().reconfirmKeys).toHaveBeenCalledTimes(expected === 'reconfirm' ? 1 : 0);
+    // A tooltip on the button's glyph would cover the countdown while the pointer rests there.
+    expect(button().querySelectorAll('[title]')).toHaveLength(0);
   });
 
   it('shows the countdown to the next epoch while mining and the labels by state', async () => {

@@ -91,7 +91,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
   if (active) {
     centre = (
       <>
-        <span className="mine-glyph" aria-hidden="true" title="⏸">
+        <span className="mine-glyph" aria-hidden="true">
           <svg viewBox="0 0 24 24" width="28" height="28">
             <rect x="6" y="4.5" width="4" height="15" rx="1.4" fill="currentColor" />
             <rect x="14" y="4.5" width="4" height="15" rx="1.4" fill="currentColor" />
@@ -105,7 +105,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
   } else if (needsKeys) {
     centre = (
       <>
-        <span className="mine-glyph" aria-hidden="true" title="🔑">
+        <span className="mine-glyph" aria-hidden="true">
           <svg viewBox="0 0 24 24" width="30" height="30" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round">
             <circle cx="8" cy="15" r="4.5" />
             <path d="M11.2 11.8 20 3M16.5 6.5l2.5 2.5M14 9l2 2" />
@@ -118,7 +118,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
   } else {
     centre = (
       <>
-        <span className="mine-glyph mine-glyph-play" aria-hidden="true" title="▶">
+        <span className="mine-glyph mine-glyph-play" aria-hidden="true">
           <svg viewBox="0 0 24 24" width="36" height="36">
             <defs>
               <linearGradient id="mine-play-grad" x1="0" y1="0" x2="1" y2="1">
