@@ -119,10 +119,17 @@ describe('initiateAuth', () => {
 
 describe('confirmFirstTap', () => {
   it.each([
-    ['the miner starts', () => d.init.mockResolvedValue(undefined), 0, true],
-    ['the miner fails to start', () => d.init.mockRejectedValue(new Error('exit_code: "402"')), 0, false],
-    ['the miner takes longer than 12 s', () => d.init.mockReturnValue(d.never), 12000, false],
-  ])('authorises whatever the outcome: %s', async (_name, arrange, wait, ok) => {
+    ['the miner starts', () => d.init.mockResolvedValue(undefined), 0, true, false],
+    ['the miner fails to start', () => d.init.mockRejectedValue(new Error('network error')), 0, false, false],
+    [
+      'the network refuses the keys (402)',
+      () => d.init.mockRejectedValue(Object.assign(new Error('not registered (exit_code: "402")'), { exit_code: 402 })),
+      0,
+      false,
+      true,
+    ],
+    ['the miner takes longer than 12 s', () => d.init.mockReturnValue(d.never), 12000, false, false],
+  ])('authorises whatever the outcome: %s', async (_name, arrange, wait, ok, keysNotRegistered) => {
     const m = await load();
     arrange();
     await m.auth().initiateAuth('demo');
@@ -134,6 +141,7 @@ describe('confirmFirstTap', () => {
     expect(m.auth().streak).toEqual({ currentDays: 1, lastActiveDate: '2026-12-15', longestStreak: 1 });
     expect(d.init).toHaveBeenCalledWith(ADDR, keys().public, keys().secret);
     expect(d.ensureRewardPollRunning).toHaveBeenCalledTimes(ok ? 1 : 0);
+    expect(m.auth().keysNotRegistered).toBe(keysNotRegistered);
     expect(analytics.trackEvent).toHaveBeenCalledWith('auth_completed', { method: 'onboarding', miner_init_ok: ok });
     expect(localStorage.getItem('lastWalletName')).toBe('demo');
     const record = await m.idbService.loadWalletData('demo');

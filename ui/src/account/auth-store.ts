@@ -85,6 +85,9 @@ export interface AuthState {
   loading: boolean;
   /** The last address lookup was answered "no such wallet" (rather than not answered at all). */
   walletNotFound: boolean;
+  /** The network refused the miner for these keys (exit code 402): the wallet has not registered them. */
+  keysNotRegistered: boolean;
+  setKeysNotRegistered(notRegistered: boolean): void;
   restoreSession(walletName: string): Promise<boolean>;
   initiateAuth(walletName: string): Promise<MiningKeys>;
   setMinerAddress(address: string): void;
@@ -106,7 +109,11 @@ const initialFields = () => ({
   isReconfirm: false,
   loading: false,
   walletNotFound: false,
+  keysNotRegistered: false,
 });
+
+const isKeyRefusal = (err: unknown): boolean =>
+  !!err && typeof err === 'object' && Number((err as { exit_code?: unknown }).exit_code) === 402;
 
 const messageOf = (err: unknown): string => (err instanceof Error ? err.message : typeof err === 'string' ? err : '');
 
@@ -137,18 +144,23 @@ function lookupMinerAddress(walletName: string): Promise<AddressLookup> {
   return raceTimer(lookup, ADDRESS_LOOKUP_LIMIT_MS, { address: null, walletNotFound: false });
 }
 
-async function initMiner(user: AuthUser): Promise<MinerInitOutcome> {
+interface MinerInit {
+  outcome: MinerInitOutcome;
+  keysNotRegistered: boolean;
+}
+
+async function initMiner(user: AuthUser): Promise<MinerInit> {
   // Loading the adapter is not the miner's initialisation: its failure ends the sign-in.
   const engine = await deps.loadMinerEngine();
   const keys = user.miningKeys;
   const init = engine.init(user.minerAddress, keys?.public ?? '', keys?.secret ?? '').then(
-    (): MinerInitOutcome => 'ok',
-    (err: unknown): MinerInitOutcome => {
+    (): MinerInit => ({ outcome: 'ok', keysNotRegistered: false }),
+    (err: unknown): MinerInit => {
       console.warn('[confirmFirstTap] Miner init error (non-fatal, will retry on mining):', err);
-      return 'net_error';
+      return { outcome: 'net_error', keysNotRegistered: isKeyRefusal(err) };
     },
   );
-  return raceTimer(init, MINER_INIT_LIMIT_MS, 'timeout' as const);
+  return raceTimer(init, MINER_INIT_LIMIT_MS, { outcome: 'timeout', keysNotRegistered: false });
 }
 
 export const useAuthStore = create<AuthState>()((set, get) => ({
@@ -207,7 +219,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     if (!user) throw new Error('No user');
     set({ loading: true, error: null });
     try {
-      const outcome = await initMiner(user);
+      const { outcome, keysNotRegistered } = await initMiner(user);
       if (outcome !== 'ok') {
         console.warn('[confirmFirstTap] Miner init did not complete:', outcome, '— proceeding anyway');
       } else {
@@ -226,7 +238,8 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       };
       await idbService.saveWalletData(authorised, streak);
       setLastWalletName(authorised.walletName);
-      set({ user: authorised, streak, step: 'authorized', loading: false });
+      // Without registered keys nothing can mine: the mining screen says so and offers to re-confirm.
+      set({ user: authorised, streak, step: 'authorized', loading: false, keysNotRegistered });
       const method = get().isReconfirm ? 'reconfirm' : 'onboarding';
       identifyAnalyticsUser(authorised.walletName, { method });
       trackEvent('auth_completed', { method, miner_init_ok: outcome === 'ok' });
@@ -320,6 +333,10 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     safeRemoveItem(LS_PLAY_ONLY_MODE);
     resetAnalytics();
     set(initialFields());
+  },
+
+  setKeysNotRegistered(notRegistered) {
+    set({ keysNotRegistered: notRegistered });
   },
 
   clearError() {

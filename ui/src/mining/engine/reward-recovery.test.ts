@@ -196,6 +196,7 @@ describe('miner initialisation on demand', () => {
     for (let i = 0; i < 4; i += 1) expect(await settle(h.rewards.ensureMinerInitialized())).toBe(false);
     expect(h.toasts()).toEqual(['warning: Mining keys not registered. Open Settings → Re-confirm Keys.']);
     expect(h.ws.init402Failures).toBe(4);
+    expect(h.auth.getState().keysNotRegistered).toBe(true);
     h.network.failNext('MinerNew', networkError());
     await settle(h.rewards.ensureMinerInitialized());
     expect(h.ws.init402Failures).toBe(0);

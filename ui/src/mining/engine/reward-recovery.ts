@@ -20,7 +20,7 @@ import { isContractRefusal, isKeyNotRegistered, isNetworkFailure, isRateLimit } 
 import { type RewardLogEntry, type RewardTrigger, miningState, patchMining } from './mining-store';
 import { startMining } from './session-engine';
 import { after, now } from './timing';
-import { credentials, errorText, reportMiningStop } from './user-context';
+import { credentials, errorText, reportKeysRegistered, reportMiningStop } from './user-context';
 import { acquireWakeLock } from './wake-lock';
 import { ws } from './working-state';
 
@@ -352,6 +352,7 @@ export async function ensureMinerInitialized(): Promise<boolean> {
     // A timed-out initialisation keeps running in the adapter; the next call joins it.
     await withTimeout(quillEngineService.init(creds.address, creds.publicKey, creds.secretKey), ENSURE_INIT_TIMEOUT_MS);
     console.log('[Mining] ensureMinerInitialized: success');
+    reportKeysRegistered(true);
     ws.init402Failures = 0;
     ws.initError = null;
     return true;
@@ -359,6 +360,7 @@ export async function ensureMinerInitialized(): Promise<boolean> {
     console.warn('[Mining] ensureMinerInitialized: failed:', err);
     ws.initError = errorText(err);
     if (isKeyNotRegistered(ws.initError)) {
+      reportKeysRegistered(false);
       ws.init402Failures += 1;
       if (ws.init402Failures === INIT_402_WARN_COUNT) {
         console.warn('[Mining] 3+ init failures with exit_code 402 — keys not registered on-chain');

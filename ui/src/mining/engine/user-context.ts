@@ -26,6 +26,11 @@ export function credentials(): MinerCredentials | null {
   return { address, publicKey, secretKey };
 }
 
+/** What the mining screen shows about the keys: refused by the network (402) or working. */
+export function reportKeysRegistered(registered: boolean): void {
+  useAuthStore.getState().setKeysNotRegistered(!registered);
+}
+
 export async function hoursAllowMining(): Promise<boolean> {
   return useHoursStore.getState().canMine();
 }

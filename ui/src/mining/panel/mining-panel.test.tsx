@@ -37,7 +37,7 @@ beforeEach(() => {
     if (url.includes('/epoch')) return epochAnswer instanceof Error ? Promise.reject(epochAnswer) : Promise.resolve(epochAnswer);
     return Promise.reject(new Error(`unexpected ${url}`));
   });
-  useAuthStore.setState({ user, reconfirmKeys: vi.fn() });
+  useAuthStore.setState({ user, reconfirmKeys: vi.fn(), keysNotRegistered: false });
   useMiningStore.setState({ status: 'idle', chainData: null, rewardLog: [], totalTaps: 0, startMining: vi.fn(), stopMining: vi.fn(() => Promise.resolve()) });
   ws.shouldAutoRestart = false;
   ws.inRestartGap = false;
@@ -107,6 +107,18 @@ describe('start/stop button', () => {
     });
     expect(host.querySelector('.mine-label')?.textContent).toBe('Auto-restart soon');
     expect(host.querySelector('.mine-countdown')?.textContent).toBe('—');
+  });
+});
+
+describe('keys the network refused', () => {
+  it('shows the warning with a way to re-confirm while the network refuses the keys', async () => {
+    useAuthStore.setState({ keysNotRegistered: true });
+    await render();
+    expect(host.querySelector('.keys-banner')?.textContent).toContain('Mining is failing: keys not registered.');
+    await act(async () => (host.querySelector('.keys-banner-cta') as HTMLButtonElement).click());
+    expect(useAuthStore.getState().reconfirmKeys).toHaveBeenCalledTimes(1);
+    await act(async () => useAuthStore.setState({ keysNotRegistered: false }));
+    expect(host.querySelector('.keys-banner')).toBeNull();
   });
 });
 

@@ -43,6 +43,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
   const earnedToday = useHoursStore((s) => s.earnedToday);
   const user = useAuthStore((s) => s.user);
   const reconfirmKeys = useAuthStore((s) => s.reconfirmKeys);
+  const keysNotRegistered = useAuthStore((s) => s.keysNotRegistered);
   const tapsPerEpoch = useTapSettingsStore((s) => s.tapsPerEpoch);
   const setTapsPerEpoch = useTapSettingsStore((s) => s.setTapsPerEpoch);
 
@@ -63,7 +64,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
   const stopping = status === 'stopping';
   const active = mining || restartPending;
   const needsKeys = !!user && !user.isGuest && !user.miningKeys?.deep_link;
-  const broken = keysLookBroken(user, chainData, rewardLog, now);
+  const broken = keysNotRegistered || keysLookBroken(user, chainData, rewardLog, now);
 
   const start = countdownStart(chainData);
   const countdown = epochCountdown(start, now, mining);
