@@ -137,7 +137,9 @@ TEST_F(Contract, EpochAllowance) {
             const auto& step = c.steps[i];
             SCOPED_TRACE("step " + std::to_string(i));
             clock.advance(step.advance_ms);
-            if (step.session_taps) EXPECT_EQ(run_session(*step.session_taps).credited, step.credited);
+            if (step.session_taps) {
+                EXPECT_EQ(run_session(*step.session_taps).credited, step.credited);
+            }
             auto m = net->miner(address);
             ASSERT_TRUE(m);
             EXPECT_EQ(m->tap_sum_5m, step.tap_sum_5m);
@@ -228,7 +230,9 @@ TEST_F(Contract, WhenASessionMayStart) {
         EXPECT_EQ(answer->reason, c.reason);
         auto started = net->start_session(address, k.public_hex(), 15000, app_id);
         EXPECT_EQ(started.ok(), !c.start_exit_code);
-        if (!started) EXPECT_EQ(started.err().exit_code, c.start_exit_code) << started.err().message;
+        if (!started) {
+            EXPECT_EQ(started.err().exit_code, c.start_exit_code) << started.err().message;
+        }
     }
 }
 
@@ -390,7 +394,9 @@ TEST_F(Contract, WalletsAndKeys) {
     for (const char* bad : {"", "a b", "x'; DROP TABLE wallets;--", "-lead", std::string(65, 'a').c_str()}) {
         auto created = net->create_wallet(bad);
         EXPECT_FALSE(created) << bad;
-        if (!created) EXPECT_TRUE(created.err().bad_input);
+        if (!created) {
+            EXPECT_TRUE(created.err().bad_input);
+        }
     }
     EXPECT_EQ(net->wallets().size(), 2u);
 

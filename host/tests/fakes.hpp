@@ -44,7 +44,7 @@ class log_capture {
 class fake_window final : public pf::window, public pf::web_view {
  public:
   fake_window(journal& log, pf::window_settings settings, pf::window_hooks hooks)
-      : m_journal(log), settings(std::move(settings)), hooks(std::move(hooks)) {}
+      : settings(std::move(settings)), hooks(std::move(hooks)), m_journal(log) {}
   const std::string& label() const override { return settings.label; }
   bool show() override { return record("show"); }
   bool hide() override { return record("hide"); }

@@ -244,7 +244,9 @@ TEST_F(api_server, unknown_paths_and_methods_answer_json) {
         auto reply = send(r.method, r.target);
         EXPECT_EQ(reply.status, r.status) << r.method << " " << r.target;
         EXPECT_TRUE(reply.json()["error"].is_string()) << r.target << ": " << reply.body;
-        if (r.allow) EXPECT_EQ(reply.header("allow"), r.allow) << r.target;
+        if (r.allow) {
+            EXPECT_EQ(reply.header("allow"), r.allow) << r.target;
+        }
     }
 }
 
@@ -450,10 +452,16 @@ TEST_F(api_server, catalog_bundles_and_game_files) {
         if (r.range) headers.emplace_back("Range", *r.range);
         auto reply = send(r.method, r.target, headers);
         EXPECT_EQ(reply.status, r.status);
-        if (r.type) EXPECT_EQ(reply.header("content-type"), r.type);
+        if (r.type) {
+            EXPECT_EQ(reply.header("content-type"), r.type);
+        }
         EXPECT_EQ(reply.header("content-range"), r.content_range);
-        if (r.length) EXPECT_EQ(reply.header("content-length"), std::to_string(*r.length));
-        if (r.method == "HEAD") EXPECT_TRUE(reply.body.empty());
+        if (r.length) {
+            EXPECT_EQ(reply.header("content-length"), std::to_string(*r.length));
+        }
+        if (r.method == "HEAD") {
+            EXPECT_TRUE(reply.body.empty());
+        }
         if (r.status == 206 && r.method == "GET") {
             std::size_t first = std::stoul(r.content_range->substr(6));
             EXPECT_EQ(static_cast<unsigned char>(reply.body[0]), first % 251);
