@@ -28,7 +28,7 @@ struct PackOptions {
     unsigned jobs = 1;
     // Where compressed contents are kept between runs, by content hash; empty: no cache. A web
     // build mostly changes its scripts, while fonts, images and audio stay as they were.
-    std::filesystem::path cache_dir;
+    std::filesystem::path cache_dir{};
 };
 
 struct PackResult {

@@ -480,7 +480,9 @@ TEST_F(api_server, web_ui_with_single_page_fallback) {
     for (const auto& [target, status, type] : rows) {
         auto reply = get(target);
         EXPECT_EQ(reply.status, status) << target;
-        if (!type.empty()) EXPECT_EQ(reply.header("content-type"), type) << target;
+        if (!type.empty()) {
+            EXPECT_EQ(reply.header("content-type"), type) << target;
+        }
     }
     EXPECT_EQ(get("/leaders").body, "<!doctype html><div id=root></div>");
 }

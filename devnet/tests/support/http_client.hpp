@@ -12,8 +12,8 @@ namespace devnet::testing {
 
 struct http_reply {
     int status = 0;  // 0: the connection closed without an answer
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers{};
+    std::string body{};
 
     std::optional<std::string> header(const std::string& name) const;
     nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
@@ -22,8 +22,8 @@ struct http_reply {
 struct http_call {
     std::string method = "GET";
     std::string target = "/";
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body{};
+    std::vector<std::pair<std::string, std::string>> headers{};
     std::string host = "127.0.0.1";  // the Host name; both names resolve to loopback
 };
 

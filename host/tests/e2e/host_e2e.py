@@ -8,6 +8,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -286,8 +287,16 @@ def main():
         check(host.process.poll() is None and host.count("[deskapp] window_ready called") == 2,
               "restart re-executes the host, local storage kept", host)
         wait_visible(True, host)
-        host.process.terminate()
-        host.process.wait(timeout=15)
+
+        # Ctrl-C in a terminal: the host ends the way Quit ends it, and says why.
+        host.process.send_signal(signal.SIGINT)
+        try:
+            code = host.process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            fail("SIGINT did not end the process", host)
+        time.sleep(0.5)  # the reader thread drains the last lines
+        check(code == 0 and host.count("[deskapp] SIGINT received — quitting") == 1,
+              "SIGINT ends the process cleanly with code 0 and a log line", host)
         print("1 passed, 0 failed")
     finally:
         shutil.rmtree(root, ignore_errors=True)
