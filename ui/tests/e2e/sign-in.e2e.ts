@@ -136,6 +136,8 @@ describe('sign-in against devnet', () => {
     const addressForm = page.locator('[data-screen="miner-address"]');
     await addressForm.waitFor({ timeout: 20_000 });
     expect(await addressForm.getByText('Wallet: nobody-here').count()).toBe(1);
+    // The network answered: the wallet does not exist, which is not the name service being away.
+    expect(await addressForm.getByText('Wallet not found', { exact: true }).count()).toBe(1);
     const input = addressForm.locator('input[name="minerAddress"]');
     await input.fill('0:1234');
     await input.press('Enter');
