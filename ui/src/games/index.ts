@@ -33,3 +33,5 @@ export {
 } from './file-store';
 export { LS_INSTALLED_GAMES, hasUpdate, isInstalled, listInstalled, markPlayed } from './registry';
 export { PROTECTED_KEY_PREFIXES } from './storage-sweep';
+export type { GameRunnerProps } from './runner/game-runner';
+export { GameRunner, READY_TIMEOUT_MS } from './runner/game-runner';
