@@ -35,3 +35,6 @@ export { LS_INSTALLED_GAMES, hasUpdate, isInstalled, listInstalled, markPlayed }
 export { PROTECTED_KEY_PREFIXES } from './storage-sweep';
 export type { GameRunnerProps } from './runner/game-runner';
 export { GameRunner, READY_TIMEOUT_MS } from './runner/game-runner';
+export type { GameLibraryViewProps } from './library/game-library-view';
+export { GameLibraryView } from './library/game-library-view';
+export { ARCADE_GAME_ID } from './library/featured-games';
