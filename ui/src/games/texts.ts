@@ -12,6 +12,7 @@ const TEXTS = {
   continue: { en: 'Continue', ru: 'Продолжить' },
   backToHub: { en: '← Back to Hub', ru: '← В хаб' },
   games: { en: 'Games', ru: 'Игры' },
+  back: { en: 'Back', ru: 'Назад' },
   installedCount: { en: '{n} installed', ru: 'Установлено: {n}' },
   filterAll: { en: 'All', ru: 'Все' },
   filterInstalled: { en: 'Installed', ru: 'Установленные' },

@@ -13,6 +13,8 @@ import { GenericCard } from './generic-card';
 import './game-library.css';
 
 export interface GameLibraryViewProps {
+  /** Back to the hub's home view. */
+  onBack?: () => void;
   /** The arcade shortcut of the shell (install on first use, then play). */
   onOpenArcade: () => void;
   /** The music section's cards (the built-in pack and the artist packs). */
@@ -23,7 +25,7 @@ export interface GameLibraryViewProps {
 
 const isMusicPack = (entry: GameCatalogEntry) => entry.id === MUSIC_PACK_ID || entry.trackCount !== undefined;
 
-export function GameLibraryView({ onOpenArcade, musicSection, backdrop }: GameLibraryViewProps) {
+export function GameLibraryView({ onBack, onOpenArcade, musicSection, backdrop }: GameLibraryViewProps) {
   const t = useGameText();
   const { catalog, isLoadingCatalog, catalogError, installed, download, fetchCatalog, installGame, launchGame, removeGame } =
     useGameLibraryStore();
@@ -95,7 +97,14 @@ export function GameLibraryView({ onOpenArcade, musicSection, backdrop }: GameLi
     <div className="game-library" data-screen="games">
       <header className="game-library__header">
         {backdrop && <div className="game-library__backdrop">{backdrop}</div>}
-        <h1 className="game-library__title">{t('games')}</h1>
+        <div className="game-library__title-row">
+          {onBack && (
+            <button type="button" className="game-library__back" onClick={onBack} aria-label={t('back')}>
+              ←
+            </button>
+          )}
+          <h1 className="game-library__title">{t('games')}</h1>
+        </div>
         <p className="game-library__count">{t('installedCount', { n: installedGames.length })}</p>
         <nav className="game-library__filters" aria-label={t('games')}>
           {FILTERS.map(({ id, label }) => (
