@@ -36,8 +36,8 @@ async function answer502(port: number): Promise<Server> {
 
 beforeAll(async () => {
   const port = await freePort();
-  stack = await startDevnetStack([], { port });
   origin = `http://${HOST}:${port}`;
+  stack = await startDevnetStack(['--allow-origin', origin], { port });
   browser = await launchChromium([`--host-resolver-rules=MAP ${HOST} 127.0.0.1`, `--unsafely-treat-insecure-origin-as-secure=${origin}`]);
   page = await browser.newPage();
   await page.goto(`${origin}/`);
