@@ -236,9 +236,6 @@ TEST(release_shelf, documents_and_downloads) {
     for (const auto& [name, found] : names) EXPECT_EQ(shelf.download(name).has_value(), found) << name;
 }
 
-} // namespace
-} // namespace devnet::testing
-
 TEST(game_catalog, test_bundle_climbs_out_of_its_folder) {
     temp_dir games;
     std::vector<std::string> problems;
@@ -253,3 +250,6 @@ TEST(game_catalog, test_bundle_climbs_out_of_its_folder) {
     ASSERT_EQ(json["games"].size(), 1u);
     EXPECT_EQ(json["games"][0]["bundleSize"], bundle->zip.size());
 }
+
+} // namespace
+} // namespace devnet::testing
