@@ -16,7 +16,7 @@ export function unsafeEntryReason(name: string): string | null {
   if (name.startsWith('/')) return 'an absolute path';
   if (/^[A-Za-z]:/.test(name)) return 'a drive letter';
   if (name.split('/').includes('..')) return '".."';
-  if (/[\u0000-\u001f]/.test(name)) return 'a control character';
+  if ([...name].some((c) => c.charCodeAt(0) < 0x20)) return 'a control character';
   return null;
 }
 

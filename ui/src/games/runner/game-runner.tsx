@@ -1,5 +1,5 @@
 // Runs one game in a sandboxed frame and speaks the hub side of the game message protocol.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { getApiBase, trackEvent, useAuthStore, useTorqleStore } from '../../account';
 import { isDesktopHost } from '../../desktop';
 import { HOURS_PER_GAME_MINUTE, apiService, useHoursStore } from '../../mining';
@@ -70,14 +70,17 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
   const [ready, setReady] = useState(false);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [result, setResult] = useState<MatchResult | null>(null);
-  const startedAt = useRef(Date.now());
+  // Both set when the runner mounts (rendering stays free of clocks).
+  const startedAt = useRef(0);
   // Play time up to here is paid: a match end pays its minutes, so closing pays only what came after.
-  const paidUntil = useRef(startedAt.current);
+  const paidUntil = useRef(0);
   const closed = useRef(false);
 
   // Fresh values for the message handler, which is installed once.
   const live = useRef({ locale, theme, manifest, onClose });
-  live.current = { locale, theme, manifest, onClose };
+  useLayoutEffect(() => {
+    live.current = { locale, theme, manifest, onClose };
+  });
 
   const post = useCallback(
     (message: HubMessage) => frameRef.current?.contentWindow?.postMessage(message, targetOrigin),
@@ -102,6 +105,8 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
   }, []);
 
   useEffect(() => {
+    startedAt.current = Date.now();
+    paidUntil.current = startedAt.current;
     console.info('[GameRunner] mount', manifest.id, manifest.name, manifest.version, entryUrl);
     markPlayed(manifest.id);
     // The shell may remove the runner without a close action: that path credits too.
