@@ -111,8 +111,10 @@ describe('SDK against devnet', () => {
     await miner.get_reward();
     assert.equal(await balance(), liquidBefore + 5n * 1000000n);
 
-    const again = await miner.get_reward().then(() => null, (e) => e);
-    assert.ok(again && isContractRefusal(again.message, [52]), `second claim: ${again?.message}`);
+    // A claim right after, with nothing new accrued (a session-end claim, then a reward tick), is not
+    // refused as too frequent: it pays nothing.
+    await miner.get_reward();
+    assert.equal(await balance(), liquidBefore + 5n * 1000000n);
     found.free();
   });
 
