@@ -1,0 +1,56 @@
+// Assembles the folders devnet serves: one per game or music pack, each a copy of games/<id>/ plus, for
+// a game whose page loads kit/…, the shared kit, and a rendered hero.png and icon.png when the game has
+// artwork in art/ and no pictures of its own. Tests stay out of bundles.
+//
+//   node games/bundle.mjs <out folder>
+import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { coverIds } from '../art/pictures.mjs';
+import { renderGameArt } from '../art/render.mjs';
+
+const gamesDir = dirname(fileURLToPath(import.meta.url));
+const kitDir = join(gamesDir, 'kit');
+
+const isShipped = (path) => !/\.test\.[jt]s$/.test(path) && !path.split(/[\\/]/).includes('tests');
+
+function bundleFolders() {
+  return readdirSync(gamesDir, { withFileTypes: true })
+    .filter((e) => e.isDirectory() && !e.name.startsWith('.') && e.name !== 'kit')
+    .map((e) => e.name)
+    .filter((id) => existsSync(join(gamesDir, id, 'manifest.json')));
+}
+
+async function bundle(id, outDir) {
+  const source = join(gamesDir, id);
+  const target = join(outDir, id);
+  // Pictures are rendered once into a hidden cache (devnet skips hidden folders) and copied in.
+  const artCache = join(outDir, '.art', id);
+  rmSync(target, { recursive: true, force: true });
+  cpSync(source, target, { recursive: true, filter: (path) => isShipped(path) });
+
+  const page = join(source, 'index.html');
+  if (existsSync(page) && readFileSync(page, 'utf8').includes('kit/')) {
+    cpSync(kitDir, join(target, 'kit'), { recursive: true, filter: (path) => isShipped(path) && !path.endsWith('.md') });
+  }
+  if (coverIds.includes(id) && !existsSync(join(source, 'hero.png'))) {
+    const manifestPath = join(source, 'manifest.json');
+    const { name } = JSON.parse(readFileSync(manifestPath, 'utf8'));
+    mkdirSync(artCache, { recursive: true });
+    await renderGameArt(id, String(name ?? id), artCache, statSync(manifestPath).mtimeMs);
+    cpSync(artCache, target, { recursive: true });
+  }
+}
+
+const outDir = process.argv[2];
+if (!outDir) {
+  console.error('usage: node games/bundle.mjs <out folder>');
+  process.exit(2);
+}
+const out = resolve(outDir);
+mkdirSync(out, { recursive: true });
+const ids = bundleFolders();
+for (const name of readdirSync(out)) {
+  if (!name.startsWith('.') && !ids.includes(name)) rmSync(join(out, name), { recursive: true, force: true });
+}
+await Promise.all(ids.map((id) => bundle(id, out)));
