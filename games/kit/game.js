@@ -15,6 +15,7 @@ import { applyTheme, themeColours } from './theme.js';
  *   bot?(): void,
  *   pointer?(kind: 'down' | 'move' | 'up', x: number, y: number): void,
  *   key?(key: string): boolean,
+ *   keyUp?(key: string): void,
  *   resize?(): void,
  *   leaderboardValue?(): number,
  * }} Round
@@ -263,6 +264,7 @@ export function runGame(game) {
       startRound();
     }
   });
+  window.addEventListener('keyup', (event) => round?.keyUp?.(event.key));
   window.addEventListener('resize', fitCanvas);
 
   document.title = game.texts.en.title ?? game.id;
