@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from './support/browser';
 import { startDevnetStack, type DevnetStack } from './support/devnet-stack';
 import { startStaticServer, type StaticServer } from './support/static-server';
-import { countAnimationFrames, GAMES, openInHarness, type HarnessMessage } from './support/game-harness';
+import { watchAnimationFrames, GAMES, openInHarness, type HarnessMessage } from './support/game-harness';
 
 let devnet: DevnetStack;
 let harness: StaticServer;
@@ -18,7 +18,7 @@ beforeAll(async () => {
   harness = await startStaticServer(resolve(__dirname, 'support'));
   browser = await launchChromium();
   context = await browser.newContext({ viewport: { width: 420, height: 780 } });
-  await countAnimationFrames(context);
+  await watchAnimationFrames(context);
 });
 
 afterAll(async () => {

@@ -1,7 +1,11 @@
 import type { BrowserContext, Frame, Page } from 'playwright-core';
 
-/** The games of games/ with what their tests and benchmark check. */
+/** The games of games/ with what their tests and benchmark check (sizes: what the library's cards announce). */
 export const GAMES = [
+  { id: 'blade-rush', mode: 'match', leaderboard: '/blade-rush/leaderboard', titleRu: 'Вихрь клинка', announcedBytes: 1024 * 1024 },
+  { id: 'block-stack', mode: 'marathon', leaderboard: '/block-stack/leaderboard?mode=marathon', titleRu: 'Блок-стек', announcedBytes: 103 * 1024 },
+  { id: 'gem-swap', mode: 'levels', leaderboard: '/gem-swap/leaderboard?metric=levels_completed', titleRu: 'Самоцветы', announcedBytes: 3.5 * 1024 * 1024 },
+  { id: 'orbit-guard', mode: 'marathon', leaderboard: '/orbit-guard/leaderboard?mode=total&metric=score', titleRu: 'Страж орбиты', announcedBytes: 1.2 * 1024 * 1024 },
   { id: 'tile-merge', mode: 'endless', leaderboard: '/tile-merge/leaderboard?mode=endless', titleRu: 'Слияние плиток', announcedBytes: 60 * 1024 },
 ] as const;
 
@@ -11,16 +15,22 @@ export interface HarnessMessage {
   at: number;
 }
 
-/** Counts animation-frame callbacks in every frame as window.__frames (the game's frame loop shows in it). */
-export function countAnimationFrames(context: BrowserContext): Promise<void> {
+/**
+ * Watches animation-frame callbacks in every frame of the context: window.__frames counts them (the
+ * game's frame loop shows in it) and window.__frameMs keeps how long each one ran on the main thread.
+ */
+export function watchAnimationFrames(context: BrowserContext): Promise<void> {
   return context.addInitScript(() => {
-    const w = window as unknown as { __frames: number };
+    const w = window as unknown as { __frames: number; __frameMs: number[] };
     w.__frames = 0;
+    w.__frameMs = [];
     const original = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (callback) =>
       original((time) => {
         w.__frames += 1;
+        const start = performance.now();
         callback(time);
+        if (w.__frameMs.length < 100_000) w.__frameMs.push(performance.now() - start);
       });
   });
 }
