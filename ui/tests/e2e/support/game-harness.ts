@@ -19,8 +19,8 @@ export interface HarnessMessage {
  * Watches animation-frame callbacks in every frame of the context: window.__frames counts them (the
  * game's frame loop shows in it) and window.__frameMs keeps how long each one ran on the main thread.
  */
-export function watchAnimationFrames(context: BrowserContext): Promise<void> {
-  return context.addInitScript(() => {
+export async function watchAnimationFrames(context: BrowserContext): Promise<void> {
+  await context.addInitScript(() => {
     const w = window as unknown as { __frames: number; __frameMs: number[] };
     w.__frames = 0;
     w.__frameMs = [];
