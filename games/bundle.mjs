@@ -1,9 +1,10 @@
-// Assembles the folders devnet serves: one per game or music pack, each a copy of games/<id>/ plus, for
-// a game whose page loads kit/…, the shared kit, and a rendered hero.png and icon.png when the game has
-// artwork in art/ and no pictures of its own. Tests stay out of bundles.
+// Assembles the folders devnet serves: one per game or music pack, each a copy of games/<id>/. A game
+// without a page of its own is a kit game: it gets the kit's page (titled with its name) and the kit.
+// A game with artwork in art/ and no pictures of its own gets a rendered hero.png and icon.png. Tests
+// stay out of bundles.
 //
 //   node games/bundle.mjs <out folder>
-import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { coverIds } from '../art/pictures.mjs';
@@ -13,6 +14,17 @@ const gamesDir = dirname(fileURLToPath(import.meta.url));
 const kitDir = join(gamesDir, 'kit');
 
 const isShipped = (path) => !/\.test\.[jt]s$/.test(path) && !path.split(/[\\/]/).includes('tests');
+const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+
+// devnet reports a broken manifest itself; here it only names the page and the pictures.
+function displayName(manifestPath, id) {
+  try {
+    const { name } = JSON.parse(readFileSync(manifestPath, 'utf8'));
+    return typeof name === 'string' ? name : id;
+  } catch {
+    return id;
+  }
+}
 
 function bundleFolders() {
   return readdirSync(gamesDir, { withFileTypes: true })
@@ -29,15 +41,16 @@ async function bundle(id, outDir) {
   rmSync(target, { recursive: true, force: true });
   cpSync(source, target, { recursive: true, filter: (path) => isShipped(path) });
 
-  const page = join(source, 'index.html');
-  if (existsSync(page) && readFileSync(page, 'utf8').includes('kit/')) {
-    cpSync(kitDir, join(target, 'kit'), { recursive: true, filter: (path) => isShipped(path) && !path.endsWith('.md') });
+  const manifestPath = join(source, 'manifest.json');
+  const name = displayName(manifestPath, id);
+  if (!existsSync(join(source, 'index.html')) && existsSync(join(source, 'game.js'))) {
+    const page = readFileSync(join(kitDir, 'page.html'), 'utf8').replace('{{name}}', escapeHtml(name));
+    writeFileSync(join(target, 'index.html'), page);
+    cpSync(kitDir, join(target, 'kit'), { recursive: true, filter: (path) => isShipped(path) && !path.endsWith('page.html') });
   }
   if (coverIds.includes(id) && !existsSync(join(source, 'hero.png'))) {
-    const manifestPath = join(source, 'manifest.json');
-    const { name } = JSON.parse(readFileSync(manifestPath, 'utf8'));
     mkdirSync(artCache, { recursive: true });
-    await renderGameArt(id, String(name ?? id), artCache, statSync(manifestPath).mtimeMs);
+    await renderGameArt(id, name, artCache, statSync(manifestPath).mtimeMs);
     cpSync(artCache, target, { recursive: true });
   }
 }

@@ -1,33 +1,19 @@
 // Plays each game automatically in the hub harness and prints its figures side by side.
-import { resolve } from 'node:path';
-import type { Browser, BrowserContext } from 'playwright-core';
 import { afterAll, beforeAll, it } from 'vitest';
-import { launchChromium } from '../../ui/tests/e2e/support/browser';
-import { startDevnetStack, type DevnetStack } from '../../ui/tests/e2e/support/devnet-stack';
-import { GAMES, openInHarness, watchAnimationFrames } from '../../ui/tests/e2e/support/game-harness';
-import { startStaticServer, type StaticServer } from '../../ui/tests/e2e/support/static-server';
+import { GAMES, startGameStage, type GameStage } from '../../ui/tests/e2e/support/game-harness';
 
 const PLAY_S = Number(process.env.BENCH_SECONDS ?? 120);
 const EARLY_S = 10;
 const chosen = process.env.GAMES?.split(',') ?? GAMES.map((g) => g.id);
 
-let devnet: DevnetStack;
-let harness: StaticServer;
-let browser: Browser;
-let context: BrowserContext;
+let stage: GameStage;
 
 beforeAll(async () => {
-  devnet = await startDevnetStack([], { withUi: false });
-  harness = await startStaticServer(resolve(__dirname, '../../ui/tests/e2e/support'));
-  browser = await launchChromium();
-  context = await browser.newContext({ viewport: { width: 420, height: 780 } });
-  await watchAnimationFrames(context);
+  stage = await startGameStage();
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await harness?.close();
-  await devnet?.close();
+  await stage?.close();
 });
 
 const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] ?? NaN;
@@ -35,12 +21,12 @@ const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 it('games', async () => {
-  const catalog = (await (await fetch(`${devnet.origin}/api/games`)).json()) as { games: { id: string; bundleSize: number }[] };
+  const catalog = (await (await fetch(`${stage.devnet.origin}/api/games`)).json()) as { games: { id: string; bundleSize: number }[] };
   const rows: string[] = [];
   for (const game of GAMES.filter((g) => chosen.includes(g.id))) {
     const bundle = catalog.games.find((g) => g.id === game.id)?.bundleSize ?? NaN;
-    const { page, frame } = await openInHarness(context, harness.origin, devnet.origin, game.id, { query: 'autoplay=1&seed=1&rounds=0' });
-    const cdp = await context.newCDPSession(page);
+    const { page, frame } = await stage.open(game.id, { query: 'autoplay=1&seed=1&rounds=0' });
+    const cdp = await stage.context.newCDPSession(page);
     const heap = async () => {
       await cdp.send('HeapProfiler.collectGarbage');
       return (await cdp.send('Runtime.getHeapUsage')).usedSize;

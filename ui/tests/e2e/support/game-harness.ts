@@ -1,4 +1,7 @@
 import type { BrowserContext, Frame, Page } from 'playwright-core';
+import { launchChromium } from './browser';
+import { startDevnetStack, type DevnetStack } from './devnet-stack';
+import { startStaticServer } from './static-server';
 
 /** The games of games/ with what their tests and benchmark check (sizes: what the library's cards announce). */
 export const GAMES = [
@@ -33,6 +36,58 @@ export async function watchAnimationFrames(context: BrowserContext): Promise<voi
         if (w.__frameMs.length < 100_000) w.__frameMs.push(performance.now() - start);
       });
   });
+}
+
+interface HarnessWindow {
+  harness: {
+    messages: HarnessMessage[];
+    send(type: string): void;
+    setLocale(locale: string): void;
+    setTheme(tokens: Record<string, string>): void;
+  };
+}
+
+/** What the harness page (standing in for the hub) is asked to do, and what it saw. */
+export const hub = {
+  send: (page: Page, type: string) => page.evaluate((t) => (window as unknown as HarnessWindow).harness.send(t), type),
+  setLocale: (page: Page, locale: string) => page.evaluate((l) => (window as unknown as HarnessWindow).harness.setLocale(l), locale),
+  setTheme: (page: Page, tokens: Record<string, string>) =>
+    page.evaluate((t) => (window as unknown as HarnessWindow).harness.setTheme(t), tokens),
+  async waitFor(page: Page, type: string, timeout: number): Promise<HarnessMessage> {
+    const handle = await page.waitForFunction(
+      (wanted) => (window as unknown as HarnessWindow).harness.messages.find((m) => m.type === wanted),
+      type,
+      { timeout },
+    );
+    return (await handle.jsonValue()) as HarnessMessage;
+  },
+};
+
+export interface GameStage {
+  devnet: DevnetStack;
+  context: BrowserContext;
+  /** the game in the harness; `query` is added to the game's address */
+  open(gameId: string, options?: { wallet?: string; query?: string; locale?: string }): Promise<{ page: Page; frame: Frame }>;
+  close(): Promise<void>;
+}
+
+/** devnet serving the built game bundles, the harness page on another origin, and one browser window. */
+export async function startGameStage(): Promise<GameStage> {
+  const devnet = await startDevnetStack([], { withUi: false });
+  const harness = await startStaticServer(__dirname);
+  const browser = await launchChromium();
+  const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
+  await watchAnimationFrames(context);
+  return {
+    devnet,
+    context,
+    open: (gameId, options) => openInHarness(context, harness.origin, devnet.origin, gameId, options),
+    async close() {
+      await browser.close();
+      await harness.close();
+      await devnet.close();
+    },
+  };
 }
 
 /**
