@@ -45,6 +45,6 @@ it('games', async () => {
         `  heap ${kb(early)} → ${kb(late)} (${growth >= 0 ? '+' : ''}${growth.toFixed(1)} %)`,
     );
   }
-  console.log(`== games: automatic play ${PLAY_S} s each, heap after ${EARLY_S} s vs at the end; targets p95 <= 8 ms, heap < +10 %, bundle <= announced`);
+  console.log(`\n== games: automatic play ${PLAY_S} s each, heap after ${EARLY_S} s vs at the end; targets p95 <= 8 ms, heap < +10 %, bundle <= announced`);
   for (const row of rows) console.log(row);
 });
