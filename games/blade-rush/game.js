@@ -59,7 +59,7 @@ runGame({
     let hurt = 0;
     let over = false;
 
-    const showInfo = () => ctx.setInfo(ctx.t('info', { time: Math.ceil(left), lives: '♥'.repeat(lives) || '—' }));
+    const showInfo = () => ctx.setInfo('info', { time: Math.ceil(left), lives: '♥'.repeat(lives) || '—' });
     showInfo();
 
     function toss() {

@@ -72,7 +72,7 @@ runGame({
     let drag = null;
     let layout = { x: 0, y: 0, cell: 24, side: 0, buttons: [] };
 
-    const showInfo = () => ctx.setInfo(ctx.t('info', { level, lines }));
+    const showInfo = () => ctx.setInfo('info', { level, lines });
     showInfo();
 
     function take() {

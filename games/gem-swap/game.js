@@ -66,7 +66,7 @@ runGame({
     let drag = null;
     let layout = { x: 0, y: 0, cell: 40 };
 
-    const showInfo = () => ctx.setInfo(ctx.t('info', { level, moves: movesLeft }));
+    const showInfo = () => ctx.setInfo('info', { level, moves: movesLeft });
     showInfo();
 
     function setPhase(name, extra = {}) {

@@ -132,11 +132,15 @@ export function runGame(game) {
   let loop = createLoop({ step: () => {}, draw: () => {} });
   let startedAt = 0;
   let nextRoundTimer = 0;
+  let info = { key: '', vars: {} }; // kept as a text key so that a language switch rewrites it
+
+  const showInfo = () => (page.info.textContent = info.key ? texts.t(info.key, info.vars) : '');
 
   const showBest = () => {
     page.find('best-line').textContent = best > 0 ? `${texts.t('best')}: ${best.toLocaleString('en-US')}` : '';
   };
   texts.onChange(showBest);
+  texts.onChange(showInfo);
 
   const hub = connectHub({
     onTheme(tokens) {
@@ -181,7 +185,8 @@ export function runGame(game) {
     page.start.hidden = true;
     page.end.hidden = true;
     page.score.textContent = '0';
-    page.info.textContent = '';
+    info = { key: '', vars: {} };
+    showInfo();
     const seed = auto.enabled ? auto.seed + roundsPlayed : randomSeed();
     loop = createLoop({ step: (dt) => {
       if (auto.enabled) round?.bot?.();
@@ -195,7 +200,10 @@ export function runGame(game) {
       loop,
       autoplay: auto.enabled,
       onScore: (score) => (page.score.textContent = score.toLocaleString('en-US')),
-      onInfo: (text) => (page.info.textContent = text),
+      onInfo: (key, vars) => {
+        info = { key, vars };
+        showInfo();
+      },
       onEnd: endRound,
     });
     round = game.createRound(ctx);

@@ -51,7 +51,7 @@ runGame({
     const centre = () => ({ x: ctx.width / 2, y: ctx.height / 2 });
     const planetR = () => Math.min(ctx.width, ctx.height) * 0.12;
     const orbitR = () => planetR() + 46;
-    const showInfo = () => ctx.setInfo(ctx.t('info', { wave, shield }));
+    const showInfo = () => ctx.setInfo('info', { wave, shield });
 
     function nextWave() {
       wave += 1;

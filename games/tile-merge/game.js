@@ -6,7 +6,7 @@ import { canMove, newBoard, SIZE, slide, spawn } from './rules.js';
 
 const BOT_MOVE_S = 0.12;
 const POP_S = 0.15;
-const TILE_COLOURS = { 2: '#2a2540', 4: '#3b3360', 8: '#ff9f1c', 16: '#ff5c7a', 32: '#ff6ad5', 64: '#7b5cff', 128: '#3d8bff', 256: '#2ee6d6', 512: '#3ddc84', 1024: '#ffd23f' };
+const TILE_COLOURS = { 2: '#ece8fb', 4: '#d9cff7', 8: '#ff9f1c', 16: '#ff5c7a', 32: '#ff6ad5', 64: '#7b5cff', 128: '#3d8bff', 256: '#2ee6d6', 512: '#3ddc84', 1024: '#ffd23f' };
 
 runGame({
   id: 'tile-merge',
@@ -24,7 +24,7 @@ runGame({
     let over = false;
     let layout = { x: 0, y: 0, cell: 0, gap: 0, undo: { x: 0, y: 0, w: 0, h: 0 } };
 
-    const showInfo = () => ctx.setInfo(ctx.t('biggest', { n: Math.max(...board) }));
+    const showInfo = () => ctx.setInfo('biggest', { n: Math.max(...board) });
     showInfo();
 
     function move(direction) {
@@ -117,7 +117,7 @@ runGame({
           const fill = TILE_COLOURS[value] ?? colours.accent;
           roundedRect(g, cx + (cell - s) / 2, cy + (cell - s) / 2, s, s, 10, fill);
           const digits = String(value).length;
-          const ink = value >= 1024 ? '#050507' : value <= 4 ? colours.ink : '#ffffff';
+          const ink = value >= 1024 || value <= 4 ? '#1d1830' : '#ffffff';
           text(g, String(value), cx + cell / 2, cy + cell / 2, (cell * (digits > 3 ? 0.3 : 0.4)) * scale, ink, colours.font);
         });
         const u = layout.undo;
