@@ -4,6 +4,7 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
+import { packagedFonts } from './vite-plugins/packaged-fonts';
 
 const uiDir = dirname(fileURLToPath(import.meta.url));
 const repoDir = resolve(uiDir, '..');
@@ -58,7 +59,7 @@ function readSdkDigests(): Record<string, string> {
 applySettingsDefaults();
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), packagedFonts()],
   define: {
     __QUILL_SDK_DIGESTS__: JSON.stringify(readSdkDigests()),
   },
