@@ -1,26 +1,5 @@
-/** Where the player finds a music pack's stored files; the game library's file store answers these. */
-export interface TrackTitle {
-  filename?: string;
-  title?: string;
-}
+// The music packs' stored files come from the game library's file store.
+export type { MusicTrack as TrackTitle } from '../../games';
+export { MUSIC_PACK_ID as BUILT_IN_PACK, listAudioFiles, readTrackTitles, resolveGameFileUrl, resolveMusicTrackUrl } from '../../games';
 
-export const BUILT_IN_PACK = 'music-pack';
 export const ARTIST_PACK_PREFIX = 'music-pack-';
-
-export async function listAudioFiles(packId: string): Promise<string[]> {
-  void packId;
-  return [];
-}
-
-export async function readTrackTitles(packId: string): Promise<TrackTitle[] | null> {
-  void packId;
-  return null;
-}
-
-export async function resolveGameFileUrl(packId: string, file: string): Promise<string> {
-  return `/game-files/${packId}/${file}`;
-}
-
-export function resolveMusicTrackUrl(file: string): Promise<string> {
-  return resolveGameFileUrl(BUILT_IN_PACK, file);
-}

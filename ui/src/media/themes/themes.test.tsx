@@ -10,6 +10,7 @@ import { subscribeEffectiveTheme } from './theme-boot';
 import { isUnlocked } from './unlock';
 
 vi.mock('canvas-confetti', () => ({ default: vi.fn() }));
+vi.mock('../sound-engine', () => ({ SoundEngine: { play: vi.fn() } }));
 
 const root = document.documentElement;
 const reset = { selected: 'classic', previewing: null, streak: 0, whitelist: false, unlockedExtras: [] };
