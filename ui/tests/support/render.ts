@@ -7,10 +7,17 @@ export interface Rendered {
   host: HTMLElement;
   /** The element matching the selector; throws when there is none. */
   get<T extends Element = HTMLElement>(selector: string): T;
-  /** The button whose trimmed text or aria label equals the text. */
+  /** The button whose visible text or aria label equals the text. */
   button(text: string): HTMLButtonElement;
   click(target: Element): void;
   unmount(): void;
+}
+
+/** Text a reader sees: decorative (aria-hidden) parts left out. */
+function visibleText(element: Element): string {
+  const copy = element.cloneNode(true) as Element;
+  copy.querySelectorAll('[aria-hidden="true"]').forEach((e) => e.remove());
+  return copy.textContent?.trim() ?? '';
 }
 
 /** Renders into a fresh attached element; drawing and clicks are wrapped in act(). */
@@ -29,7 +36,7 @@ export function render(element: ReactElement): Rendered {
     get,
     button(text) {
       const found = [...host.querySelectorAll('button')].find(
-        (b) => b.textContent?.trim() === text || b.getAttribute('aria-label') === text,
+        (b) => visibleText(b) === text || b.getAttribute('aria-label') === text,
       );
       if (!found) throw new Error(`no button "${text}" in: ${host.innerHTML.slice(0, 400)}`);
       return found;
