@@ -148,12 +148,9 @@ class webkit_window final : public window, public web_view {
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     g_signal_connect(m_window, "delete-event", G_CALLBACK(&webkit_window::on_delete), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(&webkit_window::on_decide_policy), this);
-<<<<<<< HEAD
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(&webkit_window::on_load_changed), this);
     g_signal_connect(m_view, "permission-request", G_CALLBACK(&webkit_window::on_permission_request),
                      this);
-=======
-    g_signal_connect(m_view, "load-changed", G_CALLBACK(&webkit_window::on_load_changed), this);
->>>>>>> main
 
     webkit_web_view_load_uri(m_view, settings.start_uri.c_str());
     if (settings.visible) {
