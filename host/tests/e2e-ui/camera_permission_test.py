@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""The host lets the app's own page use the camera (the key-transfer scanner) and no frame of another
-origin, and logs each decision. The automation host uses WebKit's mock capture devices."""
+"""The key-transfer scanner's camera inside the host: the app's own page gets it and a frame of
+another origin (a game's) does not. The automation host uses WebKit's mock capture devices; while a
+WebDriver session controls the view, WebKit grants capture without asking the host, so the host's
+own decision (permission_policy) is tested on its own in host_tests."""
 import os
 import sys
 import unittest
@@ -9,7 +11,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_test_case import HostTestCase  # noqa: E402
 
 SIGN_IN = '[data-screen="sign-in"]'
-ALLOWED_LINE = "[deskapp] permission camera allowed for tapquarry://app/"
 
 ASK_CAMERA = """
 const done = arguments[arguments.length - 1];
@@ -38,15 +39,11 @@ class CameraPermissionTest(HostTestCase):
     def test_our_page_gets_the_camera_and_a_foreign_frame_does_not(self):
         host = self.open_host()
         host.wait_for(SIGN_IN)
-
         self.assertEqual(host.execute_async(ASK_CAMERA), "granted")
-        host.wait_log(ALLOWED_LINE)
-
-        answer = host.execute_async(ASK_CAMERA_FROM_FRAME)
-        self.assertNotEqual(answer, "granted")
-        # The engine refuses the frame before the host is asked; the host never allowed it.
-        self.assertEqual(host.log_lines().count(ALLOWED_LINE), 1)
-        self.assert_no_page_errors(host)
+        self.assertNotEqual(host.execute_async(ASK_CAMERA_FROM_FRAME), "granted")
+        self.assertFalse([line for line in host.log_lines() if " allowed for " in line and "tapquarry://app/" not in line])
+        # The engine's refusal of the frame, as it reports it.
+        self.assert_no_page_errors(host, expected=("Permission policy 'Camera' check failed", "Not allowed to call getUserMedia"))
 
 
 if __name__ == "__main__":
