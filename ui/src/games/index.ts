@@ -38,3 +38,4 @@ export { GameRunner, READY_TIMEOUT_MS } from './runner/game-runner';
 export type { GameLibraryViewProps } from './library/game-library-view';
 export { GameLibraryView } from './library/game-library-view';
 export { ARCADE_GAME_ID } from './library/featured-games';
+export { ArmedRemoveButton } from './library/remove-button';

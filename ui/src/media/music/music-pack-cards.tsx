@@ -1,5 +1,4 @@
-import { useEffect, useState } from 'react';
-import { useGameLibraryStore, type GameCatalogEntry } from '../../games';
+import { ArmedRemoveButton, useGameLibraryStore, type GameCatalogEntry } from '../../games';
 import { SoundEngine } from '../sound-engine';
 import { BUILT_IN_PACK } from './music-files';
 import { playTrack, useIsInstalled, useMusicView } from './music-hooks';
@@ -10,7 +9,6 @@ import './music.css';
 /** Shown for the built-in pack when the catalog names no author. */
 export const DEFAULT_MUSIC_ARTIST = 'Quarry Sound';
 export const ARTIST_PACK_IDS = ['music-pack-fan1', 'music-pack-fan2', 'music-pack-fan3', 'music-pack-fan4'] as const;
-const CONFIRM_MS = 3000;
 
 function useCatalogEntry(id: string): GameCatalogEntry | undefined {
   return useGameLibraryStore((s) => s.catalog.find((entry) => entry.id === id));
@@ -18,34 +16,6 @@ function useCatalogEntry(id: string): GameCatalogEntry | undefined {
 
 function useDownload(id: string) {
   return useGameLibraryStore((s) => (s.download?.gameId === id ? s.download : null));
-}
-
-/** Remove asks twice: the first press arms it for three seconds. */
-function RemoveButton({ title, onRemove }: { title: string; onRemove: () => void }) {
-  const [armed, setArmed] = useState(false);
-  useEffect(() => {
-    if (!armed) return;
-    const timer = setTimeout(() => setArmed(false), CONFIRM_MS);
-    return () => clearTimeout(timer);
-  }, [armed]);
-  return (
-    <button
-      type="button"
-      className={armed ? 'music-card-remove is-armed' : 'music-card-remove'}
-      title={title}
-      aria-label={title}
-      onClick={() => {
-        if (!armed) {
-          setArmed(true);
-          return;
-        }
-        setArmed(false);
-        onRemove();
-      }}
-    >
-      {armed ? 'Tap to confirm' : '✕'}
-    </button>
-  );
 }
 
 function Card({ cover, title, byline, meta, children }: { cover?: string; title: string; byline?: string; meta: string; children: React.ReactNode }) {
@@ -113,7 +83,7 @@ export function BuiltInMusicCard() {
     <Card title="Music pack" byline={`by ${entry?.author || DEFAULT_MUSIC_ARTIST}`} meta="5 tracks · ~14 MB" cover={entry?.icon}>
       {action}
       {installed ? (
-        <RemoveButton
+        <ArmedRemoveButton
           title="Remove module"
           onRemove={() => {
             musicPlayer.setMusicMuted(true);
@@ -187,7 +157,7 @@ export function ArtistPackCard({ packId, cover }: { packId: string; cover?: stri
   return (
     <Card title={title} byline={entry ? `by ${entry.author}` : undefined} meta={meta} cover={cover ?? entry?.icon}>
       {action}
-      {installed ? <RemoveButton title="Remove pack" onRemove={() => void useGameLibraryStore.getState().removeGame(packId)} /> : null}
+      {installed ? <ArmedRemoveButton title="Remove pack" onRemove={() => void useGameLibraryStore.getState().removeGame(packId)} /> : null}
     </Card>
   );
 }
