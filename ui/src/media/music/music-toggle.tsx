@@ -8,14 +8,14 @@ import { BUILT_IN_TRACKS, musicPlayer } from './music-player';
 import './music.css';
 
 const INSTALL_RECHECK_MS = 2000;
-const FIRST_TRACK = { pack: BUILT_IN_PACK, track: BUILT_IN_TRACKS[0] };
+const firstTrack = () => ({ pack: BUILT_IN_PACK, track: BUILT_IN_TRACKS[0] });
 
 /** The built-in pack was just downloaded by one of the controls: start its first track. */
 export function useStartWhenDownloaded(): void {
   const status = useGameLibraryStore((s) => (s.download?.gameId === BUILT_IN_PACK ? s.download.status : null));
   const previous = useRef(status);
   useEffect(() => {
-    if (status === 'ready' && previous.current !== 'ready') playTrack(FIRST_TRACK).catch(() => {});
+    if (status === 'ready' && previous.current !== 'ready') playTrack(firstTrack()).catch(() => {});
     previous.current = status;
   }, [status]);
 }

@@ -6,7 +6,7 @@ export interface TrackRef {
   track: string;
 }
 
-const FIRST_BUILT_IN: TrackRef = { pack: BUILT_IN_PACK, track: BUILT_IN_TRACKS[0] };
+const firstBuiltIn = (): TrackRef => ({ pack: BUILT_IN_PACK, track: BUILT_IN_TRACKS[0] });
 
 /** Installed artist packs in the order the player walks them. */
 export function artistPacks(installedIds: readonly string[]): string[] {
@@ -25,12 +25,12 @@ export async function nextAcrossPacks(current: TrackRef, installedIds: readonly 
   if (current.pack === BUILT_IN_PACK) {
     const index = (BUILT_IN_TRACKS as readonly string[]).indexOf(current.track);
     if (index >= 0 && index < BUILT_IN_TRACKS.length - 1) return { pack: BUILT_IN_PACK, track: BUILT_IN_TRACKS[index + 1] };
-    return (await firstFileOf(packs[0])) ?? FIRST_BUILT_IN;
+    return (await firstFileOf(packs[0])) ?? firstBuiltIn();
   }
   const files = await listAudioFiles(current.pack);
   const index = files.indexOf(current.track);
   if (index >= 0 && index < files.length - 1) return { pack: current.pack, track: files[index + 1] };
-  return (await firstFileOf(packs.find((pack) => pack > current.pack))) ?? FIRST_BUILT_IN;
+  return (await firstFileOf(packs.find((pack) => pack > current.pack))) ?? firstBuiltIn();
 }
 
 /** The five built-in tracks, then each installed artist pack's stored files. */

@@ -2,6 +2,7 @@ import { act, createElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render } from '../../../tests/support/render';
 import { checkTransferText, encodeTransferText, TRANSFER_PREFIX } from './key-transfer/transfer-text';
+import { shortenValue } from './settings-screen';
 
 const opened: string[] = [];
 vi.mock('../../desktop', async (original) => ({
@@ -68,8 +69,7 @@ describe('key-transfer text', () => {
 });
 
 describe('settings screen', () => {
-  it('shows names of 16 characters whole and longer ones shortened', async () => {
-    const { shortenValue } = await import('./settings-screen');
+  it('shows names of 16 characters whole and longer ones shortened', () => {
     expect(shortenValue('a'.repeat(16))).toBe('a'.repeat(16));
     expect(shortenValue('abcdefgh-ijklmnopq')).toBe('abcdefgh…lmnopq');
   });
