@@ -13,8 +13,23 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_settings[@
 echo "[build] sdk"
 cmake --build "$build_dir" --target sdk_wasm -j "$jobs"
 
+<<<<<<< HEAD
 echo "[build] ui"
 (cd ui && npm run --silent build)
+=======
+if has_target sdk_wasm; then
+  echo "[build] sdk"
+  cmake --build "$build_dir" --target sdk_wasm -j "$jobs"
+fi
+
+echo "[build] art"
+node art/render.mjs ui/public
+
+if [ -f ui/package.json ]; then
+  echo "[build] ui"
+  (cd ui && npm run --silent build)
+fi
+>>>>>>> main
 
 echo "[build] native"
 cmake --build "$build_dir" -j "$jobs"

@@ -4,6 +4,8 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
+import { packagedAudio } from './vite-plugins/packaged-audio.ts';
+import { packagedFonts } from './vite-plugins/packaged-fonts.ts';
 
 const uiDir = dirname(fileURLToPath(import.meta.url));
 const repoDir = resolve(uiDir, '..');
@@ -66,7 +68,7 @@ export default defineConfig(({ command }) => {
     throw new Error(`sdk/dist/digests.json has no digest for ${missing.join(', ')}: build the SDK first (target sdk_wasm)`);
   }
   return {
-    plugins: [react()],
+    plugins: [react(), packagedFonts(), packagedAudio()],
     define: {
       __QUILL_SDK_DIGESTS__: JSON.stringify(digests),
     },
@@ -78,7 +80,8 @@ export default defineConfig(({ command }) => {
     },
     test: {
       environment: 'jsdom',
-      include: ['src/**/*.test.{ts,tsx}'],
+      // The games' rules engines are plain modules beside their games; their tables run here too.
+      include: ['src/**/*.test.{ts,tsx}', '../games/**/*.test.js'],
       setupFiles: ['./vitest.setup.ts'],
       restoreMocks: true,
     },
