@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything in dependency order: SDK (wasm + digests) -> UI -> host and devnet.
+# Builds everything in dependency order: SDK (wasm + digests) -> artwork -> UI -> host and devnet.
 # Every step runs and any failure stops the build: the UI needs the SDK's digests, the host packs the UI.
 set -euo pipefail
 source "$(dirname "$0")/settings.sh"
@@ -13,23 +13,11 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_settings[@
 echo "[build] sdk"
 cmake --build "$build_dir" --target sdk_wasm -j "$jobs"
 
-<<<<<<< HEAD
-echo "[build] ui"
-(cd ui && npm run --silent build)
-=======
-if has_target sdk_wasm; then
-  echo "[build] sdk"
-  cmake --build "$build_dir" --target sdk_wasm -j "$jobs"
-fi
-
 echo "[build] art"
 node art/render.mjs ui/public
 
-if [ -f ui/package.json ]; then
-  echo "[build] ui"
-  (cd ui && npm run --silent build)
-fi
->>>>>>> main
+echo "[build] ui"
+(cd ui && npm run --silent build)
 
 echo "[build] native"
 cmake --build "$build_dir" -j "$jobs"
