@@ -102,7 +102,9 @@ TEST(permission_policy, grants_capture_only_to_our_page_and_logs_both) {
   for (const auto& c : cases) {
     auto decision = decide_permission(c.kind, c.page);
     EXPECT_EQ(decision.allowed, c.allowed) << c.page;
-    if (c.line) EXPECT_EQ(decision.log_line, c.line);
+    if (c.line) {
+      EXPECT_EQ(decision.log_line, c.line);
+    }
   }
   EXPECT_EQ(decide_permission(permission_kind::camera, "https://x/\n[deskapp] fake").log_line.find('\n'),
             std::string::npos);
