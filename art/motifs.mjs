@@ -42,8 +42,8 @@ export const motifs = {
   'blade-rush': {
     hue: p.coral,
     draw: () => `
-      <g transform="translate(-9 7) rotate(-14 40 56)"><path d="M40 30 L60 48 L52 74 L40 74 Z" fill="${p.cyan}" ${rim}/></g>
-      <g transform="translate(9 -7) rotate(-14 40 56)"><path d="M40 30 L20 48 L28 74 L40 74 Z" fill="${p.cyan}" ${rim}/></g>
+      <g transform="translate(9 -7) rotate(-14 40 56)"><path d="M40 30 L60 48 L52 74 L40 74 Z" fill="${p.cyan}" ${rim}/></g>
+      <g transform="translate(-9 7) rotate(-14 40 56)"><path d="M40 30 L20 48 L28 74 L40 74 Z" fill="${p.cyan}" ${rim}/></g>
       <path d="M76 20 L84 36 L78 52 L66 52 L62 36 Z" fill="${p.gold}" ${rim}/>
       <circle cx="76" cy="76" r="9" fill="${p.night}" stroke="${p.coral}" stroke-width="2"/>
       <circle cx="76" cy="76" r="3" fill="${p.coral}"/>
