@@ -10,11 +10,12 @@ cd "$root"
 build_dir="${BUILD_DIR:-$root/build}"
 prefix="${PREFIX:-$HOME/.local}"
 lib="$prefix/lib/tapquarry"
-version="$APP_VERSION"
+version="${VERSION:-$APP_VERSION}"
+host_exe="${HOST_EXE:-$build_dir/host/tapquarry}"  # tests install hosts built for them
 
 mkdir -p "$lib" "$prefix/bin" "$prefix/share/applications"
 staging="$(mktemp -d "$lib/.staging-XXXXXX")"
-scripts/release-tree.sh "$build_dir/host/tapquarry" "$staging"
+scripts/release-tree.sh "$host_exe" "$staging"
 chmod 0755 "$staging"
 if [ "$(readlink "$lib/current" 2>/dev/null)" = "$version" ]; then
   # Reinstalling the running version: swap the tree under the link.

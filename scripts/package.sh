@@ -16,7 +16,9 @@ releases="${RELEASES_DIR:-$build_dir/releases}"
 work="$build_dir/package-$version"
 [ -f "${UPDATE_SIGNING_KEY:-}" ] || { echo "[package] UPDATE_SIGNING_KEY names no key file" >&2; exit 1; }
 
-if [ "$version" = "$APP_VERSION" ]; then
+if [ -n "${HOST_EXE:-}" ]; then
+  host_exe="$HOST_EXE"  # a host built elsewhere for this version (tests)
+elif [ "$version" = "$APP_VERSION" ]; then
   host_exe="$build_dir/host/tapquarry"
 else
   # Same sources, another version setting: its own UI build and host build.
