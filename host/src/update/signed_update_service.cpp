@@ -20,6 +20,12 @@ json describe(const release& offered, const std::string& running_version) {
               {"rawJson", offered.manifest}};
 }
 
+// This copy can update itself: it runs from an install tree and trusts a key.
+result<install_tree> updatable_tree(const update_settings& settings, const std::filesystem::path& executable) {
+  if (!parse_public_key_setting(settings.public_key)) return error{"no update key is configured in this build"};
+  return install_tree::locate(executable, settings.running_version);
+}
+
 }  // namespace
 
 // Outlives the service when a worker is still running at exit.
@@ -43,7 +49,7 @@ signed_update_service::signed_update_service(update_settings settings, std::file
 void signed_update_service::check(const json&, update_reply done) {
   std::thread([state = m_shared, done = std::move(done)] {
     result<json> answer = json(nullptr);
-    if (auto tree = install_tree::locate(state->executable, state->settings.running_version); !tree) {
+    if (auto tree = updatable_tree(state->settings, state->executable); !tree) {
       answer = tree.failure();
     } else if (auto found = find_update(state->settings); !found) {
       answer = found.failure();
@@ -64,7 +70,7 @@ void signed_update_service::install(const json&, update_progress progress, updat
       state->post([progress, message = std::move(message)] { progress(message); });
     };
     auto run = [&]() -> result<json> {
-      auto tree = install_tree::locate(state->executable, state->settings.running_version);
+      auto tree = updatable_tree(state->settings, state->executable);
       if (!tree) return tree.failure();
       auto found = find_update(state->settings);
       if (!found) return found.failure();
