@@ -1,13 +1,13 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { isAnalyticsOptedOut, setAnalyticsOptOut, useAuthStore } from '../../account';
 import { copyText } from '../../account/sign-in';
+import { useUpdateInfo } from '../../desktop/update';
 import { SoundEngine, musicPlayer } from '../../media';
 import { useHoursStore } from '../../mining';
 import { useLocaleStore, useT } from '../i18n';
 import { KeyTransferDialog, type KeyTransferMode } from './key-transfer/key-transfer-dialog';
 import { useNotifySubscription, type NotifyState } from './notify-subscription';
 import { TEXT_SCALES, useTextScaleStore, type TextScale } from './text-scale-store';
-import { isUpdateNoticeSuppressed, setUpdateNoticeSuppressed } from './update-notice-flag';
 import './settings.css';
 
 const click = () => SoundEngine.play('uiClick');
@@ -305,7 +305,7 @@ function NotificationsSection({ wallet }: { wallet: string }) {
 function PrivacySection() {
   const say = useBilingual();
   const [statsOn, setStatsOn] = useState(() => !isAnalyticsOptedOut());
-  const [updatesOn, setUpdatesOn] = useState(() => !isUpdateNoticeSuppressed());
+  const { suppressed, setSuppressed } = useUpdateInfo();
   return (
     <Section title="Privacy & Data">
       <SwitchRow
@@ -334,12 +334,9 @@ function PrivacySection() {
           'Show a banner when a new version is out. Critical (forced) updates are always shown regardless.',
           'Показывать баннер, когда выходит новая версия. Критические (обязательные) обновления показываются всегда.',
         )}
-        on={updatesOn}
-        title={updatesOn ? 'Tap to mute' : 'Tap to enable'}
-        onToggle={() => {
-          setUpdateNoticeSuppressed(updatesOn);
-          setUpdatesOn(!updatesOn);
-        }}
+        on={!suppressed}
+        title={suppressed ? 'Tap to enable' : 'Tap to mute'}
+        onToggle={() => setSuppressed(!suppressed)}
       />
     </Section>
   );
