@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { MinerEvent } from '../../quill-sdk/quill_sdk';
 import { MINER_NOT_INITIALIZED, QuillEngine, type MinerSdk } from './quill-engine';
 
 interface FakeMiner {
@@ -224,6 +225,24 @@ describe('QuillEngine', () => {
     };
     await expect(engine.start(() => {})).rejects.toThrow('60');
     expect(engine.status).toBe('error');
+  });
+
+  it('hands the network\'s events on as they come, failures with their reason in `error`', async () => {
+    // devnet's wording (devnet/PROTOCOL.md); typed as the declarations promise them
+    const events: MinerEvent[] = [
+      { seq: 1, action: 'status_updated', data: { status: 'removed', miner_state_corrupted: true }, error: 'miner state corrupted: overlap' },
+      { seq: 2, action: 'session_rejected', data: { reason: 'invalid taps' }, error: 'invalid taps' },
+      { action: 'subscription_error', data: null, error: 'session event socket closed (code 1006)' },
+    ];
+    const { sdk } = fakeSdk();
+    const engine = new QuillEngine({ loadSdk: async () => sdk, endpointGroups: groups });
+    await engine.init(ADDR, 'pub', 'sec');
+    (engine.miner as unknown as { start: (ms: number, cb: (e: MinerEvent) => void) => Promise<void> }).start = async (_ms, cb) => {
+      for (const event of events) cb(event);
+    };
+    const seen: MinerEvent[] = [];
+    await engine.start((event) => seen.push(event));
+    expect(seen).toEqual(events);
   });
 
   it('answers false from canStart when the SDK throws', async () => {
