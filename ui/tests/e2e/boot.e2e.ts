@@ -58,6 +58,33 @@ describe('first start in a browser', () => {
     await context.close();
   });
 
+  it.each([
+    ['a click', (page: Page) => page.mouse.click(10, 10)],
+    ['a key', (page: Page) => page.keyboard.press('Shift')],
+  ])('starts sound on the first input (%s) although the audio context began suspended', async (_name, input) => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = watchErrors(page);
+    await page.addInitScript(() => {
+      const contexts: AudioContext[] = [];
+      (window as unknown as { __audioContexts: AudioContext[] }).__audioContexts = contexts;
+      window.AudioContext = class extends AudioContext {
+        constructor(options?: AudioContextOptions) {
+          super(options);
+          contexts.push(this);
+        }
+      };
+    });
+    const states = () => page.evaluate(() => (window as unknown as { __audioContexts: AudioContext[] }).__audioContexts.map((c) => c.state));
+    await page.goto(`${server.origin}/`);
+    await page.locator('[data-screen="sign-in"]').waitFor();
+    expect(await states()).toEqual(['suspended']);
+    await input(page);
+    await expect.poll(states).toEqual(['running']);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
   it('shows the migration notice for data of another application identifier', async () => {
     const context = await browser.newContext();
     const page = await context.newPage();
