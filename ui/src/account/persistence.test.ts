@@ -46,7 +46,10 @@ beforeEach(() => {
   localStorage.clear();
 });
 
-afterEach(removeFakeHost);
+afterEach(() => {
+  removeFakeHost();
+  vi.unstubAllGlobals();
+});
 
 describe('idbService', () => {
   it('upgrades a version 1 database and keeps its wallet records', async () => {
@@ -111,11 +114,13 @@ describe('idbService', () => {
     expect((await svc.loadWalletData('alice'))?.user.miningKeys?.secret).toBe(SECRET);
   });
 
-  it('fails the save when the host cannot protect, leaving nothing in the clear', async () => {
-    const host = installFakeHost();
-    host.failing.set('secret.protect', new Error('no key file'));
+  it.each([
+    ['the host cannot protect', () => installFakeHost().failing.set('secret.protect', new Error('no key file')), 'no key file'],
+    ['a plain-http page has no WebCrypto', () => vi.stubGlobal('crypto', { getRandomValues: crypto.getRandomValues.bind(crypto) }), 'needs a secure connection'],
+  ])('fails the save when %s, leaving nothing in the clear', async (_name, arrange, message) => {
+    arrange();
     const svc = createIdbService();
-    await expect(svc.saveWalletData(user, streak)).rejects.toThrow('no key file');
+    await expect(svc.saveWalletData(user, streak)).rejects.toThrow(message);
     expect(await rawWalletRecord('alice')).toBeUndefined();
   });
 

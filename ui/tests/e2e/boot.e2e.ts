@@ -85,6 +85,30 @@ describe('first start in a browser', () => {
     await context.close();
   });
 
+  it('over plain http on a non-loopback name says the page needs a secure connection, in English and Russian', async () => {
+    const port = new URL(server.origin).port;
+    // Any name but a loopback one makes plain http an insecure page without WebCrypto.
+    const insecureBrowser = await launchChromium([`--host-resolver-rules=MAP tapquarry.test 127.0.0.1`]);
+    try {
+      const page = await insecureBrowser.newPage({ viewport: { width: 420, height: 780 } });
+      const errors = watchErrors(page);
+      await page.goto(`http://tapquarry.test:${port}/`);
+      expect(await page.evaluate(() => window.isSecureContext)).toBe(false);
+      const notice = page.locator('[data-notice="secure-connection"]');
+      await notice.getByText('Secure connection needed').waitFor();
+      await page.locator('input[name="wallet"]').fill('demo');
+      expect(await page.getByRole('button', { name: 'Start Mining' }).isDisabled()).toBe(true);
+      expect(await page.getByRole('button', { name: 'Play without mining' }).isEnabled()).toBe(true);
+      await page.screenshot({ path: resolve(shots, 'sign-in-insecure-en.png') });
+      await page.getByRole('button', { name: 'RU' }).click();
+      await notice.getByText('Нужно защищённое соединение').waitFor();
+      await page.screenshot({ path: resolve(shots, 'sign-in-insecure-ru.png') });
+      expect(errors).toEqual([]);
+    } finally {
+      await insecureBrowser.close();
+    }
+  });
+
   it('shows the migration notice for data of another application identifier', async () => {
     const context = await browser.newContext();
     const page = await context.newPage();
