@@ -138,6 +138,36 @@ describe('idbService', () => {
     expect(JSON.stringify(await rawWalletRecord('alice'))).not.toContain(SECRET);
   });
 
+  it('waits out an open blocked by another tab on the old version, then works', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const otherTab = await openDatabase(IDB_NAME, 1, (d) => d.createObjectStore(IDB_STORE_WALLET, { keyPath: 'id' }));
+    const svc = createIdbService();
+    let loaded: unknown = 'pending';
+    const load = svc.loadSession('alice').then((r) => (loaded = r));
+    await new Promise((r) => setTimeout(r, 50));
+    expect(loaded).toBe('pending');
+    otherTab.close();
+    await load;
+    expect(loaded).toBeNull();
+    expect(console.warn).toHaveBeenCalledWith('[idb] opening MiningApp waits for another tab to close it');
+  });
+
+  it('closes its connection when another tab upgrades, and opens again for the next operation', async () => {
+    const svc = createIdbService();
+    await svc.saveSession({ id: 'alice', walletName: 'alice', startedAt: 1, durationMs: 15000, taps: 0, savedAt: 1 });
+    const blocked = vi.fn();
+    const newer = await new Promise<IDBDatabase>((resolve, reject) => {
+      const request = indexedDB.open(IDB_NAME, 3);
+      request.onblocked = blocked;
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    expect(blocked).not.toHaveBeenCalled();
+    newer.close();
+    // This page is now older than the database: the reopen fails, as it should, instead of using a closed connection.
+    await expect(svc.loadSession('alice')).rejects.toMatchObject({ name: 'VersionError' });
+  });
+
   it('remembers a failed open', async () => {
     const open = vi.spyOn(globalThis.indexedDB, 'open').mockImplementation(() => {
       throw new Error('storage disabled');
