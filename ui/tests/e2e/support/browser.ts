@@ -1,7 +1,7 @@
 import { chromium, type Browser } from 'playwright-core';
 
-/** `extraArgs`: further switches for one suite's own browser (a host-resolver rule, …). */
-export function launchChromium(extraArgs: readonly string[] = []): Promise<Browser> {
+/** `extraArgs` adds switches (a host-name mapping, an origin treated as secure). */
+export function launchChromium(extraArgs: string[] = []): Promise<Browser> {
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: [
