@@ -37,3 +37,4 @@ export { PROTECTED_KEY_PREFIXES } from './storage-sweep';
 // './library/game-library-view' (GameLibraryView) and './runner/game-runner' (GameRunner).
 export type { GameRunnerProps } from './runner/game-runner';
 export type { GameLibraryViewProps } from './library/game-library-view';
+export { ArmedRemoveButton } from './library/remove-button';
