@@ -26,7 +26,11 @@ afterAll(async () => {
 function watchErrors(page: Page): string[] {
   const errors: string[] = [];
   page.on('console', (msg) => {
-    if (msg.type() === 'error') errors.push(msg.text());
+    if (msg.type() !== 'error') return;
+    // This suite serves the UI alone: the server it polls (the update check) is not started here.
+    const failedLoad = msg.text().startsWith('Failed to load resource: net::');
+    if (failedLoad && !msg.location().url.startsWith(server.origin)) return;
+    errors.push(msg.text());
   });
   page.on('pageerror', (err) => errors.push(err.message));
   return errors;
