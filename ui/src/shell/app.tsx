@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import { invokeHost } from '../desktop';
+import { UpdatePrompt } from '../desktop/update';
 import { SoundEngine } from '../media';
 import { bootSession } from './boot-store';
 import { RootScreen } from './root-screen';
@@ -44,6 +45,7 @@ export function App() {
   return (
     <>
       <RootScreen />
+      <UpdatePrompt />
       <ToastStack />
     </>
   );

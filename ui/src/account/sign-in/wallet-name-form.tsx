@@ -6,7 +6,9 @@ import { trackEvent } from '../analytics';
 import { useAuthStore } from '../auth-store';
 import { MAINNET_ENDPOINT } from '../constants';
 import { getLastWalletName } from '../local-keys';
+import { canProtectSecrets } from '../secure-context';
 import { walletNameProblem } from '../wallet-service';
+import { SecureConnectionNotice } from './secure-connection-notice';
 import './sign-in.css';
 
 function hostName(address: string): string {
@@ -67,6 +69,7 @@ export function WalletNameForm() {
         <p className="subtitle">{t('auth.subtitle')}</p>
       </div>
 
+      <SecureConnectionNotice />
       <form className="card form" onSubmit={submit}>
         <label className="field">
           <span className="field-label">{t('auth.walletLabel')}</span>
@@ -96,7 +99,7 @@ export function WalletNameForm() {
             {error}
           </p>
         ) : null}
-        <button type="submit" className="btn btn-primary btn-block" disabled={disabled || !!problem}>
+        <button type="submit" className="btn btn-primary btn-block" disabled={disabled || !!problem || !canProtectSecrets()}>
           {loading ? t('auth.connecting') : t('auth.startMining')}
         </button>
         <button

@@ -20,7 +20,7 @@ import { isContractRefusal, isKeyNotRegistered, isNetworkFailure, isRateLimit } 
 import { type RewardLogEntry, type RewardTrigger, miningState, patchMining } from './mining-store';
 import { startMining } from './session-engine';
 import { after, now } from './timing';
-import { credentials, errorText, reportKeysRegistered, reportMiningStop } from './user-context';
+import { type MinerCredentials, credentials, errorText, reportKeysRegistered, reportMiningStop } from './user-context';
 import { acquireWakeLock } from './wake-lock';
 import { ws } from './working-state';
 
@@ -338,26 +338,15 @@ function withTimeout<T>(work: Promise<T>, ms: number): Promise<T> {
   });
 }
 
-/** Initialises the miner if needed; answers whether one is ready. Never throws. */
-export async function ensureMinerInitialized(): Promise<boolean> {
-  if (quillEngineService.isInitialized) return true;
-  const creds = credentials();
-  if (!creds) {
-    console.warn('[Mining] ensureMinerInitialized: no credentials in auth store');
-    ws.initError = 'no credentials';
-    return false;
-  }
-  console.log('[Mining] ensureMinerInitialized: re-initializing Miner...');
+/**
+ * The one way the engine builds a miner: within the time limit, counting refusals of an
+ * unregistered key (402). Failures reach the caller.
+ */
+async function initMinerGuarded(creds: MinerCredentials): Promise<void> {
   try {
     // A timed-out initialisation keeps running in the adapter; the next call joins it.
     await withTimeout(quillEngineService.init(creds.address, creds.publicKey, creds.secretKey), ENSURE_INIT_TIMEOUT_MS);
-    console.log('[Mining] ensureMinerInitialized: success');
-    reportKeysRegistered(true);
-    ws.init402Failures = 0;
-    ws.initError = null;
-    return true;
   } catch (err) {
-    console.warn('[Mining] ensureMinerInitialized: failed:', err);
     ws.initError = errorText(err);
     if (isKeyNotRegistered(ws.initError)) {
       reportKeysRegistered(false);
@@ -369,6 +358,29 @@ export async function ensureMinerInitialized(): Promise<boolean> {
     } else {
       ws.init402Failures = 0;
     }
+    throw err;
+  }
+  reportKeysRegistered(true);
+  ws.init402Failures = 0;
+  ws.initError = null;
+}
+
+/** Initialises the miner if needed; answers whether one is ready. Never throws. */
+export async function ensureMinerInitialized(): Promise<boolean> {
+  if (quillEngineService.isInitialized) return true;
+  const creds = credentials();
+  if (!creds) {
+    console.warn('[Mining] ensureMinerInitialized: no credentials in auth store');
+    ws.initError = 'no credentials';
+    return false;
+  }
+  console.log('[Mining] ensureMinerInitialized: re-initializing Miner...');
+  try {
+    await initMinerGuarded(creds);
+    console.log('[Mining] ensureMinerInitialized: success');
+    return true;
+  } catch (err) {
+    console.warn('[Mining] ensureMinerInitialized: failed:', err);
     return false;
   }
 }
@@ -410,9 +422,8 @@ async function probeNetwork(): Promise<void> {
   }
   const creds = credentials();
   if (!creds) throw new Error('no credentials');
-  await quillEngineService.init(creds.address, creds.publicKey, creds.secretKey);
+  await initMinerGuarded(creds);
   ws.initFailures = 0;
-  ws.initError = null;
 }
 
 // An outage behind a live link fires no "online" event, so without this the retry schedule alone
