@@ -71,6 +71,7 @@ runGame({
       showInfo();
       if (enemy.defeated()) return finish();
       if (outcome.result === 'miss') {
+        last = '';
         turn = 'computer';
         ctx.after(COMPUTER_SHOT_S, computerFires);
       }

@@ -48,7 +48,6 @@ runGame({
       startedAt = ctx.time;
       plan = [];
       slides = new Map();
-      ctx.setInfo('moves', { n: 0 });
     }
 
     function press(cell) {
@@ -61,7 +60,6 @@ runGame({
         if (v && before[i] !== v) slides.set(v, { from: before.indexOf(v), at: ctx.time });
       });
       moves += result.moved;
-      ctx.setInfo('moves', { n: moves });
       if (isSolved(tiles)) {
         solvedAt = ctx.time;
         ctx.setScore(pointsFor(n, moves, ctx.time - startedAt));
