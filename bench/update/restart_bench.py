@@ -86,11 +86,12 @@ def main():
                 installs.append(float(took.stdout))
                 home = os.path.join(work, "home")
                 shutil.rmtree(home, ignore_errors=True)
-                os.makedirs(home)
+                os.makedirs(os.path.join(home, "run"), mode=0o700)
                 start = time.monotonic()
                 app = subprocess.Popen([os.path.join(prefix, "bin/tapquarry")], stdout=subprocess.PIPE,
                                        stderr=subprocess.STDOUT, text=True,
-                                       env={**env, "HOME": home, "XDG_DATA_HOME": home, "XDG_CONFIG_HOME": home})
+                                       env={**env, "HOME": home, "XDG_DATA_HOME": home, "XDG_CONFIG_HOME": home,
+                                            "XDG_RUNTIME_DIR": os.path.join(home, "run")})
                 ready = wait_for_line(app, "window_ready called", 60)
                 starts.append(time.monotonic() - start)
                 app.kill()

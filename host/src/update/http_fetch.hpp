@@ -27,6 +27,8 @@ struct download_progress {
   // Called once with the announced length (nullopt when unknown), then with each chunk's size.
   std::function<void(std::optional<std::uint64_t> content_length)> started;
   std::function<void(std::uint64_t chunk_length)> chunk;
+  // Called by the update flow once the whole file is on disk.
+  std::function<void()> finished;
 };
 
 result<void> fetch_file(const std::string& url, const std::filesystem::path& into,

@@ -1,6 +1,7 @@
 #include "signed_update_service.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -77,16 +78,28 @@ void signed_update_service::install(const json&, update_progress progress, updat
       if (!found.value()) return error{"no newer version is offered"};
       const release& offered = *found.value();
       install_hooks hooks;
+      // Chunks are coalesced to about ten messages a second (each one is a script run in the page).
+      std::uint64_t unsent = 0;
+      auto last_sent = std::chrono::steady_clock::now();
+      auto flush = [&] {
+        if (unsent > 0) send({{"event", "Progress"}, {"data", {{"chunkLength", unsent}}}});
+        unsent = 0;
+        last_sent = std::chrono::steady_clock::now();
+      };
       hooks.progress.started = [&](std::optional<std::uint64_t> length) {
         send({{"event", "Started"}, {"data", {{"contentLength", length ? json(*length) : json(nullptr)}}}});
       };
       hooks.progress.chunk = [&](std::uint64_t bytes) {
-        send({{"event", "Progress"}, {"data", {{"chunkLength", bytes}}}});
+        unsent += bytes;
+        if (std::chrono::steady_clock::now() - last_sent >= std::chrono::milliseconds(100)) flush();
+      };
+      hooks.progress.finished = [&] {
+        flush();
+        send({{"event", "Finished"}});
       };
       if (auto installed = install_update(state->settings, offered, tree.value(), hooks); !installed) {
         return installed.failure();
       }
-      send({{"event", "Finished"}});
       {
         std::lock_guard lock(state->mutex);
         auto current = tree.value().root() / current_link_name;

@@ -81,6 +81,7 @@ result<void> install_update(const update_settings& settings, const release& offe
     told = true;
   };
   if (auto fetched = fetch_file(offered.url, archive, progress); !fetched) return fetched;
+  if (hooks.progress.finished) hooks.progress.finished();
 
   // Nothing of the archive is looked at before its signature and version binding hold.
   if (auto verified = verify_release(key.value(), offered, archive, settings.running_version); !verified) {
