@@ -61,8 +61,12 @@ export function chooseMove(pos, strength = 'normal', random, now = () => perform
   if (!moves.length) return null;
   if (blunder && random && random.next() < blunder) return { move: moves[Math.floor(random.next() * moves.length)], score: 0, depth: 0, nodes: 0, ms: 0 };
 
+  // Checked every 64 positions, in both searches: a capture sequence can run long.
+  const timeUp = () => outOfTime || ((nodes & 63) === 0 && now() - started > ms && (outOfTime = true));
+
   function quiesce(p, alpha, beta) {
     nodes += 1;
+    if (timeUp()) return 0;
     const stand = evaluate(p);
     if (stand >= beta) return beta;
     if (stand > alpha) alpha = stand;
@@ -75,10 +79,9 @@ export function chooseMove(pos, strength = 'normal', random, now = () => perform
   }
 
   function search(p, depth, alpha, beta, ply) {
-    if ((nodes & 1023) === 0 && now() - started > ms) outOfTime = true;
-    if (outOfTime) return 0;
     if (depth === 0) return quiesce(p, alpha, beta);
     nodes += 1;
+    if (timeUp()) return 0;
     const list = legalMoves(p);
     if (!list.length) return inCheck(p) ? -MATE + ply : 0;
     if (p.halfmove >= 100) return 0;
