@@ -2,6 +2,7 @@ import { useEffect } from 'react';
 import { invokeHost } from '../desktop';
 import { SoundEngine } from '../media';
 import { bootSession } from './boot-store';
+import { GiftModalSlot, UpdatePromptSlot } from './hub';
 import { RootScreen } from './root-screen';
 import { ToastStack } from './toasts';
 
@@ -44,6 +45,8 @@ export function App() {
   return (
     <>
       <RootScreen />
+      <UpdatePromptSlot />
+      <GiftModalSlot />
       <ToastStack />
     </>
   );
