@@ -121,6 +121,8 @@ export const AFFIRMATIONS: ReadonlyArray<{ en: string; ru: string }> = [
   { en: 'Your miner keeps faith while you are away.', ru: 'Твой майнер хранит верность, пока тебя нет.' },
   { en: 'Bright streak, bright future.', ru: 'Яркий стрик — яркое будущее.' },
   { en: 'Light travels far from a single lamp.', ru: 'Свет одного фонаря виден издалека.' },
+  { en: 'Your best haul is still ahead of you.', ru: 'Твоя лучшая добыча ещё впереди.' },
+  { en: 'Warm light, steady hands, a full quarry.', ru: 'Тёплый свет, твёрдые руки, полный карьер.' },
   { en: 'See you tomorrow, miner.', ru: 'До завтра, майнер.' },
 ];
 
