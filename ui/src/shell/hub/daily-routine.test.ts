@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type Mock, afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type RoutineClock, msUntilNextRun, startDailyRoutine } from './daily-routine';
 
 const at = (iso: string) => Date.parse(iso);
@@ -16,7 +16,7 @@ describe('next run', () => {
 });
 
 describe('daily routine', () => {
-  let tasks: { loginBonus: ReturnType<typeof vi.fn>; cookie: ReturnType<typeof vi.fn>; gift: ReturnType<typeof vi.fn> };
+  let tasks: { loginBonus: Mock<() => void>; cookie: Mock<() => void>; gift: Mock<() => void> };
   let longTimers: number[];
   let clock: RoutineClock;
   let visibility: DocumentVisibilityState;
