@@ -1,7 +1,6 @@
 import { useEffect, useState } from 'react';
-import { safeGetItem, safeSetItem, useAuthStore } from '../../account';
+import { APP_VERSION, safeGetItem, safeSetItem, useAuthStore } from '../../account';
 import { MiningPanel, TransactionsList, useHoursStore, useMiningStore } from '../../mining';
-import { APP_VERSION } from '../../account';
 import { SoundEngine } from '../../media';
 import { BrandMark } from '../brand-mark';
 import { useT } from '../i18n';
@@ -77,7 +76,10 @@ function HomeHeader({ onOpenSkins, onOpenSettings, onLogout }: HomeViewProps & {
         <BrandMark size={34} />
         <div className="home-brand-text">
           <span className="home-title">{t('hub.title')}</span>
-          <span className="home-version">v{APP_VERSION}</span>
+          <span className="home-sub">
+            {walletName && <span className="home-wallet">{walletName}</span>}
+            <span className="home-version">v{APP_VERSION}</span>
+          </span>
         </div>
         <button
           type="button"

@@ -2,7 +2,8 @@
  * The places where other parts of the hub plug into the shell. Each slot has a plain working state
  * until its part exists: nothing shown, or a view that says what is there.
  */
-import { useT } from '../i18n';
+import { useLocaleStore, useT } from '../i18n';
+import { Backdrop } from './backdrop';
 
 export interface GameLibrarySlotProps {
   onBack(): void;
@@ -13,12 +14,14 @@ export interface GameLibrarySlotProps {
 export function GameLibrarySlot({ onBack }: GameLibrarySlotProps) {
   const t = useT();
   return (
-    <section className="hub-view view-empty">
-      <h1 className="view-title">{t('nav.games')}</h1>
-      <p className="view-empty-text">—</p>
-      <button type="button" className="btn btn-small" onClick={onBack}>
-        {t('common.back')}
-      </button>
+    <section className="hub-view">
+      <Backdrop />
+      <header className="view-head">
+        <h1 className="view-title">{t('nav.games')}</h1>
+        <button type="button" className="btn btn-small btn-ghost" onClick={onBack}>
+          ← {t('common.back')}
+        </button>
+      </header>
     </section>
   );
 }
@@ -54,9 +57,23 @@ export function SkinsPanelSlot() {
   return null;
 }
 
-/** The settings screen inside the profile's settings sub-view. */
+/** The settings screen inside the profile's settings sub-view; until it exists, the language. */
 export function SettingsScreenSlot() {
-  return null;
+  const t = useT();
+  const locale = useLocaleStore((s) => s.locale);
+  const setLocale = useLocaleStore((s) => s.setLocale);
+  return (
+    <>
+      <h1 className="view-title">{t('nav.settings')}</h1>
+      <div className="chips" role="group" aria-label="Language">
+        {(['en', 'ru'] as const).map((code) => (
+          <button key={code} type="button" className={`chip${locale === code ? ' is-active' : ''}`} aria-pressed={locale === code} onClick={() => setLocale(code)}>
+            {code === 'en' ? 'English' : 'Русский'}
+          </button>
+        ))}
+      </div>
+    </>
+  );
 }
 
 /** Above every root screen: the update prompt. */
