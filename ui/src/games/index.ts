@@ -1,1 +1,35 @@
-export {};
+// The game hub: catalog and installation, the local game files, the library view and the game runner.
+export type {
+  ActiveGame,
+  DownloadStatus,
+  GameCatalogEntry,
+  GameDownload,
+  InstallProgress,
+  InstalledGame,
+  MusicTrack,
+} from './types';
+export type { GameLibraryState } from './game-library-store';
+export { NOT_INSTALLED_ERROR, useGameLibraryStore } from './game-library-store';
+export { installBundle } from './install-bundle';
+export {
+  MAX_BUNDLE_ENTRIES,
+  MAX_BUNDLE_UNPACKED_BYTES,
+  MAX_COMPRESSION_RATIO,
+} from './bundle-zip';
+export { contentTypeFor } from './content-types';
+export {
+  GAME_CACHE_PREFIX,
+  MUSIC_PACK_ID,
+  canServiceWorkerServeGameFiles,
+  deleteGameData,
+  gameCacheName,
+  getEntryUrl,
+  hasCacheStorage,
+  listAudioFiles,
+  listGameFiles,
+  readTrackTitles,
+  resolveGameFileUrl,
+  resolveMusicTrackUrl,
+} from './file-store';
+export { LS_INSTALLED_GAMES, hasUpdate, isInstalled, listInstalled, markPlayed } from './registry';
+export { PROTECTED_KEY_PREFIXES } from './storage-sweep';

@@ -1,0 +1,170 @@
+// The game file store: a local copy of each installed bundle, kept in one Cache Storage cache per game
+// (keys "/game-files/{id}/{path}", shared with the service worker) or, where Cache Storage cannot be
+// used, in IndexedDB. Games themselves always run from the server; the copy feeds the music player,
+// the track lists and, in a browser, the offline service worker.
+import { getApiBase, getServerOrigin } from '../account';
+import { isDesktopHost } from '../desktop';
+import { contentTypeFor } from './content-types';
+import { idbDeletePrefix, idbGetFile, idbListKeys, idbPutFile } from './files-idb';
+import { forgetInstall, getInstalled } from './registry';
+import { sweepGameKeys } from './storage-sweep';
+import type { MusicTrack } from './types';
+
+export const GAME_CACHE_PREFIX = 'tapquarry-game-';
+export const MUSIC_PACK_ID = 'music-pack';
+
+export const gameCacheName = (id: string) => `${GAME_CACHE_PREFIX}${id}`;
+
+/** Ids become cache names, storage keys and URL path segments, so only plain names are taken. */
+export function isValidGameId(id: unknown): id is string {
+  return typeof id === 'string' && /^[A-Za-z0-9][A-Za-z0-9_-]{0,63}$/.test(id);
+}
+
+const encodePath = (path: string) => path.split('/').map(encodeURIComponent).join('/');
+const gameFileKey = (id: string, path: string) => `/game-files/${id}/${encodePath(path)}`;
+const idbKey = (id: string, path: string) => `${id}/${path}`;
+
+/**
+ * Cache Storage takes only http(s) request keys, so the desktop host's private scheme uses the
+ * IndexedDB form even though `caches` exists there.
+ */
+export function hasCacheStorage(): boolean {
+  return typeof caches !== 'undefined' && /^https?:$/.test(location.protocol);
+}
+
+/** True where the offline service worker is (or will be) there to answer "/game-files/…". */
+export function canServiceWorkerServeGameFiles(): boolean {
+  if (typeof navigator === 'undefined' || !('serviceWorker' in navigator) || isDesktopHost()) return false;
+  return location.protocol === 'https:' || location.hostname === 'localhost' || location.hostname === '127.0.0.1';
+}
+
+/** Object URLs made from IndexedDB bytes, per key, for the life of the page. */
+const objectUrls = new Map<string, string>();
+
+function objectUrlFor(key: string, blob: Blob): string {
+  let url = objectUrls.get(key);
+  if (!url) {
+    url = URL.createObjectURL(blob);
+    objectUrls.set(key, url);
+  }
+  return url;
+}
+
+/** Stores the files one after another; files of an earlier version that are not overwritten stay. */
+export async function storeGameFiles(id: string, files: Map<string, Uint8Array>): Promise<void> {
+  if (hasCacheStorage()) {
+    const cache = await caches.open(gameCacheName(id));
+    for (const [path, bytes] of files) {
+      const headers = { 'Content-Type': contentTypeFor(path) };
+      await cache.put(gameFileKey(id, path), new Response(bytes as Uint8Array<ArrayBuffer>, { headers }));
+    }
+    return;
+  }
+  for (const [path, bytes] of files) await idbPutFile(idbKey(id, path), bytes);
+}
+
+/** Relative paths stored for the game. */
+export async function listGameFiles(id: string): Promise<string[]> {
+  if (hasCacheStorage()) {
+    if (!(await caches.has(gameCacheName(id)))) return [];
+    const prefix = `/game-files/${id}/`;
+    const requests = await (await caches.open(gameCacheName(id))).keys();
+    return requests
+      .map((request) => new URL(request.url).pathname)
+      .filter((path) => path.startsWith(prefix))
+      .map((path) => decodeURIComponent(path.slice(prefix.length)));
+  }
+  return (await idbListKeys(`${id}/`)).map((key) => key.slice(id.length + 1));
+}
+
+const AUDIO_FILE = /\.(mp3|ogg|m4a|wav)$/i;
+const firstNumber = (name: string) => Number(/\d+/.exec(name)?.[0] ?? 0);
+
+/** Stored audio files, in the order of the first number in each name. */
+export async function listAudioFiles(id: string): Promise<string[]> {
+  const audio = (await listGameFiles(id)).filter((path) => AUDIO_FILE.test(path));
+  return audio.sort((a, b) => firstNumber(a) - firstNumber(b));
+}
+
+/** A stored file's bytes from whichever form holds it, or null. */
+export async function readGameFile(id: string, path: string): Promise<Uint8Array | null> {
+  if (hasCacheStorage()) {
+    const hit = await caches.match(gameFileKey(id, path), { cacheName: gameCacheName(id) });
+    return hit ? new Uint8Array(await hit.arrayBuffer()) : null;
+  }
+  return idbGetFile(idbKey(id, path));
+}
+
+function tracksOf(manifest: unknown): MusicTrack[] | null {
+  const tracks = (manifest as { tracks?: unknown } | null)?.tracks;
+  return Array.isArray(tracks) ? (tracks as MusicTrack[]) : null;
+}
+
+/** The `tracks` of a pack's stored manifest.json, or null. */
+export async function readTrackTitles(id: string): Promise<MusicTrack[] | null> {
+  try {
+    if (canServiceWorkerServeGameFiles()) {
+      const res = await fetch(`/game-files/${id}/manifest.json`, { cache: 'no-store' });
+      return res.ok ? tracksOf(await res.json()) : null;
+    }
+    // Inside the desktop host the copy lives in IndexedDB: read it there as well.
+    const bytes = await readGameFile(id, 'manifest.json');
+    return bytes ? tracksOf(JSON.parse(new TextDecoder().decode(bytes))) : null;
+  } catch (err) {
+    console.warn('[GameLibrary] readTrackTitles failed:', err);
+    return null;
+  }
+}
+
+const gameFilesBase = () => getApiBase().replace(/\/api$/, '');
+
+/** A playable address for a stored file of a pack: the first rule that yields one. */
+export async function resolveGameFileUrl(packId: string, file: string): Promise<string> {
+  const path = gameFileKey(packId, file);
+  if (canServiceWorkerServeGameFiles()) return path;
+  if (hasCacheStorage()) {
+    try {
+      const hit = await caches.match(path, { cacheName: gameCacheName(packId) });
+      if (hit) return URL.createObjectURL(await hit.blob());
+    } catch {
+      // fall through to the server
+    }
+  }
+  try {
+    const url = `${gameFilesBase()}${path}`;
+    const res = await fetch(url, { method: 'HEAD' });
+    if (res.ok && (res.headers.get('content-type') ?? '').startsWith('audio/')) return url;
+  } catch {
+    // fall through to the local copy
+  }
+  const key = idbKey(packId, file);
+  const bytes = await idbGetFile(key);
+  if (!bytes) throw new Error(`IDB: key not found: ${key}`);
+  const type = file.endsWith('.mp3') ? 'audio/mpeg' : 'audio/ogg';
+  return objectUrlFor(key, new Blob([bytes as Uint8Array<ArrayBuffer>], { type }));
+}
+
+export const resolveMusicTrackUrl = (file: string) => resolveGameFileUrl(MUSIC_PACK_ID, file);
+
+/** Where an installed game starts: always the server's copy, with a query that defeats caches. */
+export function getEntryUrl(id: string, now = Date.now()): string | null {
+  if (!isValidGameId(id) || !getInstalled(id)) return null;
+  return `${getServerOrigin()}/games/${id}/index.html?v=${now}`;
+}
+
+/** Removes the files, the game's own local-storage keys and the record. A failed file removal throws and keeps the record. */
+export async function deleteGameData(id: string): Promise<void> {
+  if (hasCacheStorage()) {
+    await caches.delete(gameCacheName(id));
+  } else {
+    const prefix = `${id}/`;
+    await idbDeletePrefix(prefix);
+    for (const [key, url] of objectUrls) {
+      if (!key.startsWith(prefix)) continue;
+      URL.revokeObjectURL(url);
+      objectUrls.delete(key);
+    }
+  }
+  sweepGameKeys(id);
+  forgetInstall(id);
+}

@@ -1,0 +1,50 @@
+// The fallback form of the game file store, for platforms without a usable Cache Storage: one
+// IndexedDB object store keyed "{id}/{path}" holding each file's bytes.
+import { openDatabase, requestResult } from '../account/idb';
+
+export const FILES_DB_NAME = 'tapquarry-files';
+const FILES_STORE = 'files';
+
+let dbPromise: Promise<IDBDatabase> | null = null;
+
+function db(): Promise<IDBDatabase> {
+  dbPromise ??= openDatabase(FILES_DB_NAME, 1, (database) => {
+    if (!database.objectStoreNames.contains(FILES_STORE)) database.createObjectStore(FILES_STORE);
+  }).catch((err: unknown) => {
+    dbPromise = null; // a later call may succeed (a blocked open, for one)
+    throw err;
+  });
+  return dbPromise;
+}
+
+async function store(mode: IDBTransactionMode): Promise<IDBObjectStore> {
+  return (await db()).transaction(FILES_STORE, mode).objectStore(FILES_STORE);
+}
+
+const keyRange = (prefix: string) => IDBKeyRange.bound(prefix, `${prefix}\uffff`);
+
+export async function idbPutFile(key: string, bytes: Uint8Array): Promise<void> {
+  await requestResult((await store('readwrite')).put(bytes, key));
+}
+
+export async function idbGetFile(key: string): Promise<Uint8Array | null> {
+  const value: unknown = await requestResult((await store('readonly')).get(key));
+  // Realm-neutral checks: stored values may come back from another realm's structured clone.
+  if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  if (Object.prototype.toString.call(value) === '[object ArrayBuffer]') return new Uint8Array(value as ArrayBuffer);
+  return null;
+}
+
+export async function idbListKeys(prefix: string): Promise<string[]> {
+  const keys = await requestResult((await store('readonly')).getAllKeys(keyRange(prefix)));
+  return keys.map(String);
+}
+
+export async function idbDeletePrefix(prefix: string): Promise<void> {
+  await requestResult((await store('readwrite')).delete(keyRange(prefix)));
+}
+
+/** For tests: forget the open connection so a fresh fake database can be used. */
+export function resetFilesDbForTests(): void {
+  dbPromise = null;
+}

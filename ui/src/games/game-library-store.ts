@@ -1,0 +1,133 @@
+// The game library: catalog, installed registry, the current download and the active game.
+import { create } from 'zustand';
+import { getApiBase, trackEvent } from '../account';
+import { isDesktopHost } from '../desktop';
+import { deleteGameData, getEntryUrl } from './file-store';
+import { installBundle } from './install-bundle';
+import { listInstalled, markPlayed } from './registry';
+import type { ActiveGame, GameCatalogEntry, GameDownload, InstalledGame } from './types';
+
+export const READY_CLEAR_MS = 2000;
+export const NOT_INSTALLED_ERROR = 'Not installed — reinstall and try again';
+
+export interface GameLibraryState {
+  catalog: GameCatalogEntry[];
+  isLoadingCatalog: boolean;
+  catalogError: string | null;
+  installed: InstalledGame[];
+  download: GameDownload | null;
+  activeGame: ActiveGame | null;
+  fetchCatalog(): Promise<void>;
+  installGame(entry: GameCatalogEntry): Promise<void>;
+  removeGame(id: string): Promise<void>;
+  launchGame(entry: GameCatalogEntry): Promise<void>;
+  closeGame(): void;
+  refreshInstalled(): void;
+}
+
+const messageOf = (err: unknown, fallback: string) => (err instanceof Error ? err.message : fallback);
+
+async function fetchCatalogJson(): Promise<GameCatalogEntry[]> {
+  const res = await fetch(`${getApiBase()}/games`);
+  if (!res.ok) throw new Error(`HTTP ${res.status}`);
+  const type = res.headers.get('content-type') ?? '';
+  if (!type.includes('application/json')) throw new Error(`Expected JSON, got ${type}`);
+  const body = (await res.json()) as { games?: unknown };
+  return Array.isArray(body.games) ? (body.games as GameCatalogEntry[]) : [];
+}
+
+export const SW_READY_WAIT_MS = 3000;
+
+/**
+ * Outside the host the service worker should control the page before a game starts. `ready` never
+ * settles when registration failed, so the wait is bounded.
+ */
+async function waitForServiceWorker(): Promise<void> {
+  if (isDesktopHost() || typeof navigator === 'undefined' || !('serviceWorker' in navigator)) return;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const timeout = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error('timeout')), SW_READY_WAIT_MS);
+  });
+  try {
+    await Promise.race([navigator.serviceWorker.ready, timeout]);
+  } catch {
+    console.warn('[GameLibrary] SW not ready, launching anyway');
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export const useGameLibraryStore = create<GameLibraryState>()((set, get) => ({
+  catalog: [],
+  isLoadingCatalog: false,
+  catalogError: null,
+  installed: listInstalled(),
+  download: null,
+  activeGame: null,
+
+  async fetchCatalog() {
+    set({ isLoadingCatalog: true, catalogError: null });
+    try {
+      const catalog = await fetchCatalogJson();
+      set({ catalog, isLoadingCatalog: false });
+    } catch (err) {
+      console.error('[GameLibrary] Failed to fetch catalog:', err);
+      set({ isLoadingCatalog: false, catalogError: messageOf(err, 'Unknown error') });
+    }
+  },
+
+  async installGame(entry) {
+    if (get().download?.status === 'downloading') {
+      console.warn('[GameLibrary] Download already in progress');
+      return;
+    }
+    const gameId = entry.id;
+    set({ download: { gameId, status: 'downloading', progress: 0 } });
+    try {
+      await installBundle(entry, ({ ratio }) => {
+        set({ download: { gameId, status: ratio >= 1 ? 'unpacking' : 'downloading', progress: Math.min(ratio, 1) } });
+      });
+      set({ download: { gameId, status: 'ready', progress: 1 }, installed: listInstalled() });
+      trackEvent('game_bundle_downloaded', { game_id: gameId, game_version: entry.version });
+      setTimeout(() => {
+        const d = get().download;
+        if (d?.status === 'ready' && d.gameId === gameId) set({ download: null });
+      }, READY_CLEAR_MS);
+    } catch (err) {
+      console.error('[GameLibrary] Install failed:', err);
+      set({ download: { gameId, status: 'error', progress: 0, error: messageOf(err, 'Download failed') } });
+    }
+  },
+
+  async removeGame(id) {
+    try {
+      await deleteGameData(id);
+    } catch (err) {
+      console.error('[GameLibrary] Remove failed:', err);
+    }
+    set({ installed: listInstalled() });
+  },
+
+  async launchGame(entry) {
+    console.info('[GameLibrary] launchGame start', entry.id, entry.version);
+    const entryUrl = getEntryUrl(entry.id);
+    if (!entryUrl) {
+      console.error('[GameLibrary] Game not installed or registry broken:', entry.id);
+      set({ download: { gameId: entry.id, status: 'error', progress: 0, error: NOT_INSTALLED_ERROR } });
+      return;
+    }
+    console.info('[GameLibrary] launchGame entryUrl', entryUrl);
+    await waitForServiceWorker();
+    markPlayed(entry.id);
+    trackEvent('game_opened', { game_id: entry.id, game_version: entry.version });
+    set({ activeGame: { manifest: entry, entryUrl } });
+  },
+
+  closeGame() {
+    set({ activeGame: null });
+  },
+
+  refreshInstalled() {
+    set({ installed: listInstalled() });
+  },
+}));

@@ -1,0 +1,330 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetFilesDbForTests } from './files-idb';
+import { FakeCacheStorage } from './testing/fake-cache-storage';
+import { bundleReply, entryFor, withDeclaredSize, zipOf } from './testing/bundles';
+import type { GameCatalogEntry } from './types';
+
+vi.mock('../account', async (orig) => ({ ...(await orig<typeof import('../account')>()), trackEvent: vi.fn() }));
+
+// A fresh module graph per test: the store reads the registry when it is created.
+async function load() {
+  vi.resetModules();
+  const games = await import('./index');
+  const { trackEvent } = await import('../account');
+  return { ...games, trackEvent: vi.mocked(trackEvent) };
+}
+
+let fakeCaches: FakeCacheStorage;
+let fetchMock: ReturnType<typeof vi.fn>;
+
+/** Answers the bundle address of each entry with its ZIP; everything else 404. */
+function serveBundles(bundles: Record<string, Uint8Array>, options?: { contentLength?: boolean; chunks?: number }) {
+  fetchMock.mockImplementation(async (url: string) => {
+    const id = /\/bundles\/([^/.]+)\.zip/.exec(String(url))?.[1];
+    if (id && bundles[id]) return bundleReply(bundles[id], options);
+    return new Response('missing', { status: 404 });
+  });
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  fakeCaches = new FakeCacheStorage();
+  vi.stubGlobal('caches', fakeCaches);
+  fetchMock = vi.fn();
+  vi.stubGlobal('fetch', fetchMock);
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  vi.spyOn(console, 'info').mockImplementation(() => {});
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+describe('catalog', () => {
+  it.each([
+    ['an HTML error page', new Response('<html>', { headers: { 'Content-Type': 'text/html' } }), 'Expected JSON, got text/html'],
+    ['a server error', new Response('{}', { status: 502, headers: { 'Content-Type': 'application/json' } }), 'HTTP 502'],
+  ])('keeps the previous catalog after %s', async (_, reply, message) => {
+    const { useGameLibraryStore } = await load();
+    fetchMock.mockResolvedValueOnce(Response.json({ games: [entryFor('star-tap')] }));
+    await useGameLibraryStore.getState().fetchCatalog();
+    fetchMock.mockResolvedValueOnce(reply);
+    await useGameLibraryStore.getState().fetchCatalog();
+    const state = useGameLibraryStore.getState();
+    expect(state.catalogError).toBe(message);
+    expect(state.isLoadingCatalog).toBe(false);
+    expect(state.catalog.map((g) => g.id)).toEqual(['star-tap']);
+  });
+});
+
+describe('installation', () => {
+  it('streams progress, stores typed files under /game-files/, records the game and clears the download 2 s after ready', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'Date'] });
+    const { useGameLibraryStore, listInstalled, trackEvent } = await load();
+    const zip = zipOf({ 'index.html': '<h1>hi</h1>', 'js/game.js': 'go()', 'art/Hero.PNG': 'png', 'notes.txt': 'x' });
+    serveBundles({ 'star-tap': zip }, { chunks: 4 });
+    const statuses: string[] = [];
+    const progress: number[] = [];
+    const unsubscribe = useGameLibraryStore.subscribe(({ download }) => {
+      if (!download) return;
+      statuses.push(download.status);
+      progress.push(download.progress);
+    });
+    await useGameLibraryStore.getState().installGame(entryFor('star-tap'));
+    unsubscribe();
+
+    expect(statuses[0]).toBe('downloading');
+    expect(statuses.at(-2)).toBe('unpacking');
+    expect(statuses.at(-1)).toBe('ready');
+    expect(progress.filter((p, i) => statuses[i] === 'downloading' && p > 0 && p < 1).length).toBeGreaterThanOrEqual(2);
+
+    const cache = fakeCaches.caches.get('tapquarry-game-star-tap')!;
+    const typeOf = async (path: string) => (await cache.match(`/game-files/star-tap/${path}`))?.headers.get('content-type');
+    expect(await typeOf('index.html')).toBe('text/html');
+    expect(await typeOf('js/game.js')).toBe('application/javascript');
+    expect(await typeOf('art/Hero.PNG')).toBe('image/png');
+    expect(await typeOf('notes.txt')).toBe('application/octet-stream');
+    expect(await (await cache.match('/game-files/star-tap/js/game.js'))!.text()).toBe('go()');
+
+    expect(listInstalled()).toEqual([expect.objectContaining({ cachedVersion: '1.0.0', lastPlayedAt: null })]);
+    expect(useGameLibraryStore.getState().installed).toHaveLength(1);
+    expect(trackEvent).toHaveBeenCalledWith('game_bundle_downloaded', { game_id: 'star-tap', game_version: '1.0.0' });
+
+    vi.advanceTimersByTime(1999);
+    expect(useGameLibraryStore.getState().download?.status).toBe('ready');
+    vi.advanceTimersByTime(1);
+    expect(useGameLibraryStore.getState().download).toBeNull();
+  });
+
+  it.each([
+    ['bundleSize as the total when there is no content-length', 2],
+    ['ratio 0 throughout when neither is known', 0],
+  ])('uses %s', async (_, sizeFactor) => {
+    const { useGameLibraryStore } = await load();
+    const zip = zipOf({ 'index.html': 'x'.repeat(4000) });
+    serveBundles({ g: zip }, { contentLength: false, chunks: 4 });
+    const ratios: number[] = [];
+    const unsubscribe = useGameLibraryStore.subscribe(({ download }) => {
+      if (download?.status === 'downloading' || download?.status === 'unpacking') ratios.push(download.progress);
+    });
+    const bundleSize = zip.length * sizeFactor;
+    await useGameLibraryStore.getState().installGame(entryFor('g', { bundleSize }));
+    unsubscribe();
+    const expected = bundleSize ? [0.125, 0.25, 0.375, 0.5] : [0, 0, 0, 0];
+    expect(ratios.slice(1)).toEqual(expected.map((r) => expect.closeTo(r, 1)));
+    expect(useGameLibraryStore.getState().download?.status).toBe('ready');
+  });
+
+  it('refuses a second installation only while the first is downloading', async () => {
+    const { useGameLibraryStore } = await load();
+    serveBundles({ a: zipOf({ 'index.html': 'a' }), b: zipOf({ 'index.html': 'b' }) });
+    const first = useGameLibraryStore.getState().installGame(entryFor('a'));
+    await useGameLibraryStore.getState().installGame(entryFor('b'));
+    await first;
+    expect(console.warn).toHaveBeenCalledWith('[GameLibrary] Download already in progress');
+    expect(useGameLibraryStore.getState().installed.map((r) => r.manifest.id)).toEqual(['a']);
+  });
+
+  it('reinstalling a newer version keeps files only the older bundle had, resets lastPlayedAt and clears the update', async () => {
+    const { useGameLibraryStore, listGameFiles, hasUpdate, markPlayed, listInstalled } = await load();
+    serveBundles({ g: zipOf({ 'index.html': 'v1', 'old.js': 'old' }) });
+    await useGameLibraryStore.getState().installGame(entryFor('g'));
+    markPlayed('g');
+    const v2 = entryFor('g', { version: '2.0.0' });
+    expect(hasUpdate(v2)).toBe(true);
+
+    serveBundles({ g: zipOf({ 'index.html': 'v2', 'new.js': 'new' }) });
+    await useGameLibraryStore.getState().installGame(v2);
+    expect((await listGameFiles('g')).sort()).toEqual(['index.html', 'new.js', 'old.js']);
+    expect(listInstalled()[0]).toMatchObject({ cachedVersion: '2.0.0', lastPlayedAt: null });
+    expect(hasUpdate(v2)).toBe(false);
+  });
+
+  it.each([
+    ['an HTTP error', () => new Response('no', { status: 503 }), 'Failed to download Game: HTTP 503'],
+    ['a body that cannot stream', () => new Response(null), 'ReadableStream not supported'],
+  ])('reports %s on the card', async (_, reply, message) => {
+    const { useGameLibraryStore } = await load();
+    fetchMock.mockImplementation(async () => reply());
+    await useGameLibraryStore.getState().installGame(entryFor('g', { name: 'Game' }));
+    expect(useGameLibraryStore.getState().download).toEqual({ gameId: 'g', status: 'error', progress: 0, error: message });
+  });
+});
+
+describe('bundle refusals', () => {
+  const bomb = () => zipOf({ 'index.html': 'ok', 'level.bin': new Uint8Array(2 * 1024 * 1024) }, 9);
+  const manyEntries = () => zipOf(Object.fromEntries(Array.from({ length: 4097 }, (_, i) => [`f${i}.js`, ''])));
+  const cases: Array<[string, () => Uint8Array, RegExp]> = [
+    ['a parent segment (zip-slip)', () => zipOf({ 'index.html': 'ok', '../../evil.js': 'x' }), /"\.\.\/\.\.\/evil\.js" has "\.\."/],
+    ['a nested parent segment', () => zipOf({ 'a/../../evil.js': 'x' }), /has "\.\."/],
+    ['an absolute path', () => zipOf({ '/etc/evil.js': 'x' }), /has an absolute path/],
+    ['a backslash', () => zipOf({ 'a\\evil.js': 'x' }), /has a backslash/],
+    ['a drive letter', () => zipOf({ 'C:evil.js': 'x' }), /has a drive letter/],
+    ['too many entries', manyEntries, /more than 4096 entries/],
+    ['an unpacked total over the cap', () => withDeclaredSize(zipOf({ 'a.js': 'x' }), 65 * 1024 * 1024), /over 64 MiB/],
+    ['a compression bomb', bomb, /expands more than 100×/],
+    ['sizes that lie', () => withDeclaredSize(zipOf({ 'a.js': 'abc' }), 2), /does not match its declared size/],
+  ];
+
+  it.each(cases)('refuses %s, stores nothing and records nothing', async (_, makeZip, message) => {
+    const { useGameLibraryStore, listInstalled } = await load();
+    serveBundles({ bad: makeZip() });
+    await useGameLibraryStore.getState().installGame(entryFor('bad'));
+    const download = useGameLibraryStore.getState().download;
+    expect(download?.status).toBe('error');
+    expect(download?.error).toMatch(/^Bundle refused: /);
+    expect(download?.error).toMatch(message);
+    expect(fakeCaches.caches.size).toBe(0);
+    expect(listInstalled()).toEqual([]);
+  });
+
+  it('refuses an id that is not a plain name before downloading', async () => {
+    const { useGameLibraryStore } = await load();
+    await useGameLibraryStore.getState().installGame(entryFor('../api'));
+    expect(useGameLibraryStore.getState().download?.error).toMatch(/invalid game id/);
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+});
+
+describe('removal', () => {
+  it('deletes the cache, the record and every key naming the game except protected ones', async () => {
+    const { useGameLibraryStore, LS_INSTALLED_GAMES } = await load();
+    serveBundles({ 'trivia-run': zipOf({ 'index.html': 'q' }), other: zipOf({ 'index.html': 'o' }) });
+    await useGameLibraryStore.getState().installGame(entryFor('trivia-run'));
+    await useGameLibraryStore.getState().installGame(entryFor('other'));
+    const keys: Array<[string, boolean]> = [
+      ['trivia-run:best', false],
+      ['Save_TRIVIA-RUN_slot1', false],
+      ['progress.trivia-run', false],
+      ['tapquarry-trivia-run-settings', true],
+      ['mining-app-trivia-run', true],
+      ['tq:trivia-run', true],
+      ['fortune_trivia-run', true],
+      ['ph_trivia-run', true],
+      ['_gcl_trivia-run', true],
+      ['analytics_x', true],
+      ['musicEnabled', true],
+      ['trivia', true],
+      ['other-save', true],
+    ];
+    for (const [key] of keys) localStorage.setItem(key, '1');
+
+    await useGameLibraryStore.getState().removeGame('trivia-run');
+
+    for (const [key, kept] of keys) expect([key, localStorage.getItem(key) !== null]).toEqual([key, kept]);
+    expect(await fakeCaches.has('tapquarry-game-trivia-run')).toBe(false);
+    expect(await fakeCaches.has('tapquarry-game-other')).toBe(true);
+    expect(Object.keys(JSON.parse(localStorage.getItem(LS_INSTALLED_GAMES)!))).toEqual(['other']);
+    expect(useGameLibraryStore.getState().installed.map((r) => r.manifest.id)).toEqual(['other']);
+  });
+
+  it('keeps the record when the files cannot be deleted', async () => {
+    const { useGameLibraryStore } = await load();
+    serveBundles({ g: zipOf({ 'index.html': 'q' }) });
+    await useGameLibraryStore.getState().installGame(entryFor('g'));
+    vi.spyOn(fakeCaches, 'delete').mockRejectedValue(new Error('quota'));
+    await useGameLibraryStore.getState().removeGame('g');
+    expect(console.error).toHaveBeenCalledWith('[GameLibrary] Remove failed:', expect.any(Error));
+    expect(useGameLibraryStore.getState().installed).toHaveLength(1);
+  });
+});
+
+describe('launch', () => {
+  it('starts an installed game from the server with a fresh query, marks it played and records the event', async () => {
+    vi.useFakeTimers({ toFake: ['Date'], now: 1_700_000_000_000 });
+    const { useGameLibraryStore, listInstalled, trackEvent } = await load();
+    serveBundles({ g: zipOf({ 'index.html': 'q' }) });
+    const entry = entryFor('g');
+    await useGameLibraryStore.getState().installGame(entry);
+    await useGameLibraryStore.getState().launchGame(entry);
+    // jsdom is a browser deployment: the server origin is the page's own, so the address is a path.
+    expect(useGameLibraryStore.getState().activeGame).toEqual({ manifest: entry, entryUrl: '/games/g/index.html?v=1700000000000' });
+    expect(listInstalled()[0].lastPlayedAt).toBe(1_700_000_000_000);
+    expect(trackEvent).toHaveBeenCalledWith('game_opened', { game_id: 'g', game_version: '1.0.0' });
+    useGameLibraryStore.getState().closeGame();
+    expect(useGameLibraryStore.getState().activeGame).toBeNull();
+  });
+
+  it('reports "Not installed" on the card when the record was deleted by hand', async () => {
+    const { useGameLibraryStore, LS_INSTALLED_GAMES } = await load();
+    serveBundles({ g: zipOf({ 'index.html': 'q' }) });
+    await useGameLibraryStore.getState().installGame(entryFor('g'));
+    localStorage.setItem(LS_INSTALLED_GAMES, '{}');
+    await useGameLibraryStore.getState().launchGame(entryFor('g'));
+    expect(useGameLibraryStore.getState().activeGame).toBeNull();
+    expect(useGameLibraryStore.getState().download).toEqual({
+      gameId: 'g',
+      status: 'error',
+      progress: 0,
+      error: 'Not installed — reinstall and try again',
+    });
+  });
+});
+
+describe('IndexedDB fallback (no Cache Storage)', () => {
+  beforeEach(() => {
+    vi.stubGlobal('caches', undefined);
+    indexedDB.deleteDatabase('tapquarry-files');
+    resetFilesDbForTests();
+  });
+
+  it('stores, lists, resolves and removes a pack through IndexedDB', async () => {
+    const { useGameLibraryStore, listAudioFiles, readTrackTitles, resolveMusicTrackUrl, hasCacheStorage } = await load();
+    const { resetFilesDbForTests: reset } = await import('./files-idb');
+    reset();
+    expect(hasCacheStorage()).toBe(false);
+    const manifest = JSON.stringify({ tracks: [{ filename: 'track-2.mp3', title: 'Two' }] });
+    serveBundles({
+      'music-pack': zipOf({ 'manifest.json': manifest, 'track-10.mp3': 'ten', 'track-2.mp3': 'two', 'intro.OGG': 'i', 'cover.png': 'c' }),
+    });
+    await useGameLibraryStore.getState().installGame(entryFor('music-pack'));
+
+    expect(await listAudioFiles('music-pack')).toEqual(['intro.OGG', 'track-2.mp3', 'track-10.mp3']);
+    expect(await readTrackTitles('music-pack')).toEqual([{ filename: 'track-2.mp3', title: 'Two' }]);
+
+    const created = vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:track-2');
+    const revoked = vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => {});
+    fetchMock.mockRejectedValue(new TypeError('offline')); // the HEAD probe fails: the local copy answers
+    expect(await resolveMusicTrackUrl('track-2.mp3')).toBe('blob:track-2');
+    expect(await resolveMusicTrackUrl('track-2.mp3')).toBe('blob:track-2');
+    expect(created).toHaveBeenCalledTimes(1);
+    expect((created.mock.calls[0][0] as Blob).type).toBe('audio/mpeg');
+    await expect(resolveMusicTrackUrl('missing.mp3')).rejects.toThrow('IDB: key not found: music-pack/missing.mp3');
+
+    await useGameLibraryStore.getState().removeGame('music-pack');
+    expect(revoked).toHaveBeenCalledWith('blob:track-2');
+    expect(await listAudioFiles('music-pack')).toEqual([]);
+  });
+
+  it('prefers the server stream when it answers audio', async () => {
+    const { resolveGameFileUrl } = await load();
+    fetchMock.mockResolvedValue(new Response(null, { headers: { 'Content-Type': 'audio/mpeg' } }));
+    expect(await resolveGameFileUrl('music-pack', 'track-1.mp3')).toBe('http://127.0.0.1:8787/game-files/music-pack/track-1.mp3');
+    expect(fetchMock).toHaveBeenCalledWith('http://127.0.0.1:8787/game-files/music-pack/track-1.mp3', { method: 'HEAD' });
+  });
+});
+
+describe('content types', () => {
+  it.each([
+    ['index.HTML', 'text/html'],
+    ['a.htm', 'text/html'],
+    ['m.mjs', 'application/javascript'],
+    ['s.css', 'text/css'],
+    ['d.json', 'application/json'],
+    ['p.jpeg', 'image/jpeg'],
+    ['i.svg', 'image/svg+xml'],
+    ['f.woff2', 'font/woff2'],
+    ['t.ogg', 'audio/ogg'],
+    ['v.webm', 'video/webm'],
+    ['c.wasm', 'application/wasm'],
+    ['archive.tar.gz', 'application/octet-stream'],
+    ['README', 'application/octet-stream'],
+  ])('%s is %s', async (path, type) => {
+    const { contentTypeFor } = await load();
+    expect(contentTypeFor(path)).toBe(type);
+  });
+});
+
+export type { GameCatalogEntry };

@@ -1,0 +1,58 @@
+// Downloads a bundle with streamed progress, unpacks it and stores its files, then records it.
+import { getServerOrigin } from '../account';
+import { MAX_BUNDLE_UNPACKED_BYTES, loadBundleReader } from './bundle-zip';
+import { isValidGameId, storeGameFiles } from './file-store';
+import { recordInstall } from './registry';
+import type { GameCatalogEntry, InstallProgress } from './types';
+
+/** A ZIP of stored entries is a little larger than its contents; past this it cannot be a valid bundle. */
+export const MAX_BUNDLE_DOWNLOAD_BYTES = MAX_BUNDLE_UNPACKED_BYTES + 4 * 1024 * 1024;
+
+export const bundleAddress = (entry: GameCatalogEntry) =>
+  entry.bundleUrl.startsWith('http') ? entry.bundleUrl : `${getServerOrigin()}${entry.bundleUrl}`;
+
+function join(chunks: Uint8Array[], length: number): Uint8Array {
+  const out = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.length;
+  }
+  return out;
+}
+
+async function download(entry: GameCatalogEntry, onProgress: (p: InstallProgress) => void): Promise<Uint8Array> {
+  const res = await fetch(bundleAddress(entry));
+  if (!res.ok) throw new Error(`Failed to download ${entry.name}: HTTP ${res.status}`);
+  if (!res.body || typeof res.body.getReader !== 'function') throw new Error('ReadableStream not supported');
+  const header = res.headers.get('content-length');
+  const total = header !== null && header.trim() !== '' && Number.isFinite(Number(header)) ? Number(header) : entry.bundleSize;
+  const reader = res.body.getReader();
+  const chunks: Uint8Array[] = [];
+  let loaded = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    loaded += value.length;
+    if (loaded > MAX_BUNDLE_DOWNLOAD_BYTES) {
+      await reader.cancel().catch(() => {});
+      throw new Error('Bundle refused: download over its size cap');
+    }
+    chunks.push(value);
+    onProgress({ loaded, total, ratio: total > 0 ? loaded / total : 0 });
+  }
+  return join(chunks, loaded);
+}
+
+export async function installBundle(
+  entry: GameCatalogEntry,
+  onProgress: (p: InstallProgress) => void = () => {},
+): Promise<void> {
+  if (!isValidGameId(entry.id)) throw new Error(`Bundle refused: invalid game id "${String(entry.id)}"`);
+  const reader = loadBundleReader();
+  reader.catch(() => {}); // a failed download is the error to report, not this one
+  const bytes = await download(entry, onProgress);
+  const files = (await reader)(bytes);
+  await storeGameFiles(entry.id, files);
+  recordInstall(entry, Date.now());
+}

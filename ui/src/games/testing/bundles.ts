@@ -1,0 +1,47 @@
+// Small bundles and bundle replies for tests.
+import { strToU8, zipSync, type Zippable } from 'fflate';
+import type { GameCatalogEntry } from '../types';
+
+export function entryFor(id: string, overrides: Partial<GameCatalogEntry> = {}): GameCatalogEntry {
+  return {
+    id,
+    name: id,
+    version: '1.0.0',
+    bundleUrl: `/bundles/${id}.zip`,
+    bundleSize: 0,
+    categories: ['arcade'],
+    author: 'Tapquarry',
+    ...overrides,
+  };
+}
+
+/** A stored (level 0) ZIP of text files, by path. */
+export function zipOf(files: Record<string, string | Uint8Array>, level: 0 | 9 = 0): Uint8Array {
+  const zippable: Zippable = {};
+  for (const [path, data] of Object.entries(files)) zippable[path] = [typeof data === 'string' ? strToU8(data) : data, { level }];
+  return zipSync(zippable);
+}
+
+/** Sets the size the central directory declares for every entry (a lying archive). */
+export function withDeclaredSize(zip: Uint8Array, size: number): Uint8Array {
+  const out = zip.slice();
+  const view = new DataView(out.buffer);
+  for (let at = 0; at + 46 <= out.length; at += 1) {
+    if (view.getUint32(at, true) === 0x02014b50) view.setUint32(at + 24, size, true);
+  }
+  return out;
+}
+
+/** A streamed 200 reply in chunks, with or without a content-length. */
+export function bundleReply(bytes: Uint8Array, { chunks = 4, contentLength = true } = {}): Response {
+  const size = Math.ceil(bytes.length / chunks);
+  const body = new ReadableStream<Uint8Array>({
+    start(controller) {
+      for (let at = 0; at < bytes.length; at += size) controller.enqueue(bytes.slice(at, at + size));
+      controller.close();
+    },
+  });
+  const headers: Record<string, string> = { 'Content-Type': 'application/zip' };
+  if (contentLength) headers['Content-Length'] = String(bytes.length);
+  return new Response(body, { status: 200, headers });
+}
