@@ -7,7 +7,7 @@ import { Backdrop } from './backdrop';
 import { BottomBar, type ShellView } from './bottom-bar';
 import { HomeView } from './home-view';
 import { OnboardingOverlay, useOnboardingStart } from './onboarding-overlay';
-import { GameLibrarySlot, GameRunnerSlot, openArcadeSlot, useActiveGameSlot, useCatalogSlot } from './slots';
+import { GameLibrarySlot, GameRunnerSlot, openArcadeSlot, useActiveGameSlot, useLibrarySlot } from './slots';
 import { useThemeUpkeep } from './theme-link';
 import { useDailyRoutine } from './use-daily-routine';
 import './hub.css';
@@ -29,7 +29,7 @@ export function HubShell() {
   const gameActive = useActiveGameSlot();
 
   useTorqReporter();
-  useCatalogSlot();
+  useLibrarySlot();
   useDailyRoutine(walletName);
   useOnboardingStart();
   useThemeUpkeep(cookieStreak, whitelisted);
