@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Dialog } from './dialog';
 import { type BoardRow, fetchFullBoard } from './full-leaderboard-fetch';
-import { formatWhole, rankMark } from './leaderboard-format';
+import { BoardRows } from './board-rows';
 
 interface Props {
   gameId: string;
@@ -55,15 +55,7 @@ export function FullLeaderboard({ gameId, gameName, description, walletName, onC
       ) : rows.length === 0 ? (
         <p className="leaders-note">No scores yet — be the first!</p>
       ) : (
-        <ol className="champ-rows full-board-rows">
-          {rows.map((r) => (
-            <li key={`${r.rank}-${r.walletName}`} className={r.walletName === walletName ? 'is-mine' : ''}>
-              <span className="leader-rank">{rankMark(r.rank)}</span>
-              <span className="leader-name">{r.walletName}</span>
-              <span className="leader-value">{formatWhole(r.value)}</span>
-            </li>
-          ))}
-        </ol>
+        <BoardRows rows={rows} walletName={walletName} className="full-board-rows" />
       )}
     </Dialog>
   );

@@ -3,7 +3,8 @@ import { type GameChampions, apiService } from '../../mining';
 import { playGameSlot } from '../../shell/hub/slots';
 import { useT } from '../../shell/i18n';
 import { FullLeaderboard } from './full-leaderboard';
-import { formatWhole, gameInfo, rankMark } from './leaderboard-format';
+import { BoardRows } from './board-rows';
+import { gameInfo } from './leaderboard-format';
 
 export function GamesTab({ walletName }: { walletName: string }) {
   const t = useT();
@@ -61,15 +62,7 @@ export function GamesTab({ walletName }: { walletName: string }) {
               </div>
               {game.champions.length > 0 && (
                 <>
-                  <ol className="champ-rows">
-                    {game.champions.map((c) => (
-                      <li key={`${c.rank}-${c.walletName}`} className={c.walletName === walletName ? 'is-mine' : ''}>
-                        <span className="leader-rank">{rankMark(c.rank)}</span>
-                        <span className="leader-name">{c.walletName}</span>
-                        <span className="leader-value">{formatWhole(c.value)}</span>
-                      </li>
-                    ))}
-                  </ol>
+                  <BoardRows rows={game.champions} walletName={walletName} />
                   <button type="button" className="link-btn" onClick={() => setOpen(game)}>
                     Open full leaderboard ›
                   </button>

@@ -1,20 +1,12 @@
-import { useEffect, useState } from 'react';
-import { copyText } from '../../account/sign-in';
 import type { LeaderEntry } from '../../mining';
 import { useT } from '../../shell/i18n';
+import { useCopyFlash } from '../../shell/use-copy-flash';
 import { Dialog } from './dialog';
 import { MEDALS, formatMetric, rankMark } from './leaderboard-format';
 
-const COPIED_MS = 1500;
-
 export function LeaderDetails({ entry, mine, onClose }: { entry: LeaderEntry; mine: boolean; onClose(): void }) {
   const t = useT();
-  const [copied, setCopied] = useState(false);
-  useEffect(() => {
-    if (!copied) return;
-    const timer = setTimeout(() => setCopied(false), COPIED_MS);
-    return () => clearTimeout(timer);
-  }, [copied]);
+  const [copied, copy] = useCopyFlash();
 
   const medal = MEDALS[entry.rank - 1];
   const tiles: Array<[string, string, string]> = [
@@ -42,15 +34,7 @@ export function LeaderDetails({ entry, mine, onClose }: { entry: LeaderEntry; mi
         ))}
       </div>
       <div className="dialog-actions">
-        <button
-          type="button"
-          className="btn"
-          onClick={() =>
-            copyText(entry.walletName)
-              .then(() => setCopied(true))
-              .catch((err: unknown) => console.warn('[App] copy failed:', err))
-          }
-        >
+        <button type="button" className="btn" onClick={() => copy(entry.walletName)}>
           {copied ? '✓ Copied' : '📋 Copy wallet'}
         </button>
         <button type="button" className="btn btn-primary" onClick={onClose}>
