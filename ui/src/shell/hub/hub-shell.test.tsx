@@ -25,7 +25,9 @@ beforeAll(async () => {
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
   vi.spyOn(globalThis, 'fetch').mockImplementation(() => Promise.reject(new Error('offline')));
+  // The library store logs the failed catalog fetch.
   vi.spyOn(console, 'warn').mockImplementation(() => {});
+  vi.spyOn(console, 'error').mockImplementation(() => {});
   play = vi.spyOn(SoundEngine, 'play').mockImplementation(() => {});
   useAuthStore.setState({ user: guest, step: 'authorized' });
   useOnboardingStore.setState({ completed: true, step: 0 });
