@@ -36,6 +36,15 @@ result<bridge_message> parse_bridge_message(std::string_view text) {
   } else {
     return error{"bridge arguments must be an object"};
   }
+
+  auto frame = document.find("frame");
+  if (frame != document.end() && frame->is_object()) {
+    auto top = frame->find("top");
+    auto url = frame->find("url");
+    if (top != frame->end() && top->is_boolean() && url != frame->end() && url->is_string()) {
+      message.frame = {.top = top->get<bool>(), .url = url->get<std::string>()};
+    }
+  }
   return message;
 }
 

@@ -21,13 +21,13 @@ bool same_token(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-caller_verdict check_caller(std::string_view page_uri, std::string_view token,
+caller_verdict check_caller(const caller_frame& frame, std::string_view token,
                             std::string_view expected_token) {
-  if (!is_private_origin(page_uri)) {
-    return caller_verdict::foreign_page;
+  if (!frame.top || !is_private_origin(frame.url)) {
+    return caller_verdict::foreign_frame;
   }
   if (!same_token(token, expected_token)) {
-    return caller_verdict::bad_token;
+    return caller_verdict::wrong_token;
   }
   return caller_verdict::trusted;
 }

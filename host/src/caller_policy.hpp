@@ -1,7 +1,8 @@
 #pragma once
-// Who may call host commands: only the main window's top frame while it shows our private origin.
-// The bridge token lives only in the top frame's injected script, so a frame of another origin
-// (a game) cannot produce it; the page address rules out a top frame that navigated away.
+// Who may call host commands: only the app's own top frame, on the private origin, holding the
+// token of its current page load. The frame facts come from the bridge relay, which runs in a
+// script world of its own that page code cannot reach, and only in documents of the private
+// origin; the token is handed to the relay after each load of the main frame.
 #include <string>
 #include <string_view>
 
@@ -11,14 +12,20 @@ inline constexpr std::string_view private_scheme = "tapquarry";
 inline constexpr std::string_view private_origin_prefix = "tapquarry://app/";
 inline constexpr std::string_view start_page_uri = "tapquarry://app/";
 
-enum class caller_verdict { trusted, foreign_page, bad_token };
+// The frame that sent a bridge call, as its relay saw its committed document.
+struct caller_frame {
+  bool top = false;
+  std::string url;
+};
+
+enum class caller_verdict { trusted, foreign_frame, wrong_token };
 
 bool is_private_origin(std::string_view uri);
 
-caller_verdict check_caller(std::string_view page_uri, std::string_view token,
+caller_verdict check_caller(const caller_frame& frame, std::string_view token,
                             std::string_view expected_token);
 
-// A fresh random token for this process (32 hex digits).
+// A fresh random token (32 hex digits).
 std::string make_bridge_token();
 
 }  // namespace tapquarry

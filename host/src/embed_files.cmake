@@ -12,6 +12,7 @@ endfunction()
 
 set(source "// Generated from host/src/scripts and host/icons; do not edit.\n#include \"embedded.hpp\"\n\nnamespace tapquarry::embedded {\n\n")
 append_script(bridge_script "${SCRIPTS_DIR}/bridge.js")
+append_script(bridge_relay_script "${SCRIPTS_DIR}/bridge_relay.js")
 append_script(link_rules_script "${SCRIPTS_DIR}/link_rules.js")
 append_script(link_interception_script "${SCRIPTS_DIR}/link_interception.js")
 append_script(remove_service_workers_script "${SCRIPTS_DIR}/remove_service_workers.js")

@@ -6,6 +6,7 @@
 namespace tapquarry::embedded {
 
 extern const std::string_view bridge_script;
+extern const std::string_view bridge_relay_script;
 extern const std::string_view link_rules_script;
 extern const std::string_view link_interception_script;
 extern const std::string_view remove_service_workers_script;

@@ -46,7 +46,7 @@ result<json> update_tray_status(command_context& context, const json& args) {
   if (!status) {
     return status.failure();
   }
-  context.log("[deskapp] tray status: " + status.value());
+  context.log("[deskapp] tray status: " + printable(status.value()));
   return json(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "caller_policy.hpp"
 #include "embedded.hpp"
 #include "host_commands.hpp"
+#include "link_policy.hpp"
 
 namespace tapquarry {
 
@@ -18,15 +19,6 @@ std::string replace_once(std::string text, std::string_view placeholder, std::st
     text.replace(at, placeholder.size(), value);
   }
   return text;
-}
-
-// A name sent by an untrusted page goes into one log line: no line breaks or control characters.
-std::string printable(std::string_view text) {
-  std::string shown(text);
-  for (auto& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return shown;
 }
 
 }  // namespace
@@ -40,8 +32,12 @@ std::vector<platform::menu_entry> tray_menu_entries() {
   };
 }
 
-std::string bridge_script(std::string_view token) {
-  return replace_once(std::string(embedded::bridge_script), "@BRIDGE_TOKEN@", token);
+std::vector<platform::page_script> page_scripts() {
+  return {
+      {.source = std::string(embedded::bridge_relay_script), .world = std::string(bridge_world)},
+      {.source = std::string(embedded::bridge_script), .world = {}},
+      {.source = link_interception_script(), .world = {}},
+  };
 }
 
 std::string link_interception_script() {
@@ -92,7 +88,9 @@ platform::window_settings app::main_window_settings() const {
   settings.private_scheme = std::string(private_scheme);
   settings.serve = m_config.serve;
   settings.icon_png = m_config.window_icon;
-  settings.top_frame_scripts = {bridge_script(m_bridge_token), link_interception_script()};
+  settings.page_origin = std::string(private_origin_prefix);
+  settings.page_scripts = page_scripts();
+  settings.bridge_world = std::string(bridge_world);
   settings.developer_extras = true;
   return settings;
 }
@@ -125,9 +123,12 @@ int app::run() {
   // 2 and 3. The main window with its close and command handlers, then the set-up step.
   platform::window_hooks hooks;
   hooks.on_close_requested = [this] { on_close_requested(); };
-  hooks.on_bridge_call = [this](std::string_view message, std::string_view page_uri,
-                                platform::bridge_reply reply) {
-    on_bridge_call(message, page_uri, reply);
+  hooks.on_bridge_call = [this](std::string_view message, platform::bridge_reply reply) {
+    on_bridge_call(message, reply);
+  };
+  hooks.on_page_loaded = [this](std::string_view uri) { on_page_loaded(uri); };
+  hooks.on_navigation = [this](navigation_kind kind, std::string_view uri) {
+    return on_navigation(kind, uri);
   };
   auto window = m_platform.create_window(main_window_settings(), std::move(hooks));
   if (!window) {
@@ -211,8 +212,35 @@ void app::emit(std::string_view event) {
                                  name + ", {});");
 }
 
-void app::on_bridge_call(std::string_view message, std::string_view page_uri,
-                         const platform::bridge_reply& reply) {
+void app::on_page_loaded(std::string_view uri) {
+  // Each document gets its own token: one that a page ever saw is useless after the next load.
+  m_bridge_token = make_bridge_token();
+  auto* window = find_window(main_window_label);
+  if (!window) return;
+  if (!is_private_origin(uri)) {
+    // Only documents without a response (about:blank) get past the navigation checks.
+    m_config.log("[deskapp] main window left the app (scheme \"" + printable(uri_scheme(uri)) +
+                 "\"); loading the app again");
+    window->view().load_uri(start_page_uri);
+    return;
+  }
+  window->view().evaluate_script_in_world(
+      bridge_world, "__TAPQUARRY_BRIDGE_TOKEN__(" + nlohmann::json(m_bridge_token).dump() + ");");
+}
+
+navigation_verdict app::on_navigation(navigation_kind kind, std::string_view uri) {
+  auto verdict = decide_navigation(kind, uri);
+  if (verdict == navigation_verdict::open_in_browser) {
+    m_config.log("[deskapp] navigation to a web address handed to the link opener");
+    if (is_openable_uri(uri)) (void)m_platform.opener().open(uri);
+  } else if (verdict == navigation_verdict::refuse && kind != navigation_kind::new_window) {
+    m_config.log("[deskapp] navigation refused: address with scheme \"" + printable(uri_scheme(uri)) +
+                 "\"");
+  }
+  return verdict;
+}
+
+void app::on_bridge_call(std::string_view message, const platform::bridge_reply& reply) {
   auto parsed = parse_bridge_message(message);
   if (!parsed) {
     m_config.log("[deskapp] bridge call refused: " + parsed.failure().message);
@@ -220,9 +248,11 @@ void app::on_bridge_call(std::string_view message, std::string_view page_uri,
     return;
   }
   const auto& call = parsed.value();
-  if (check_caller(page_uri, call.token, m_bridge_token) != caller_verdict::trusted) {
-    m_config.log("[deskapp] bridge call \"" + printable(call.command) +
-                 "\" refused: not from the main window's page");
+  auto verdict = check_caller(call.frame, call.token, m_bridge_token);
+  if (verdict != caller_verdict::trusted) {
+    m_config.log("[deskapp] bridge call \"" + printable(call.command) + "\" refused: " +
+                 (verdict == caller_verdict::foreign_frame ? "not from the app's own top frame"
+                                                           : "wrong bridge token"));
     reply(bridge_reply_error("not allowed from this page"));
     return;
   }

@@ -25,6 +25,8 @@ inline constexpr std::string_view reward_tick_event = "mining://reward-tick";
 inline constexpr std::string_view close_log_line =
     "[deskapp] window close requested — hiding to tray (mining continues)";
 inline constexpr std::string_view startup_failure_message = "error while running Tapquarry";
+// The script world of the bridge relay; the host's message channel exists only there.
+inline constexpr std::string_view bridge_world = "tapquarry-bridge";
 
 struct app_config {
   std::string version;
@@ -41,8 +43,8 @@ struct app_config {
 
 std::vector<platform::menu_entry> tray_menu_entries();
 
-// The scripts the main window's top frame receives at document start.
-std::string bridge_script(std::string_view token);
+// The scripts the main window's top frame receives at document start on the private origin.
+std::vector<platform::page_script> page_scripts();
 std::string link_interception_script();
 
 class app {
@@ -64,8 +66,9 @@ class app {
   void on_second_launch(const platform::second_launch& launch);
   void on_tray_menu(std::string_view entry_id);
   void on_tray_double_click();
-  void on_bridge_call(std::string_view message, std::string_view page_uri,
-                      const platform::bridge_reply& reply);
+  void on_bridge_call(std::string_view message, const platform::bridge_reply& reply);
+  void on_page_loaded(std::string_view uri);
+  navigation_verdict on_navigation(navigation_kind kind, std::string_view uri);
   void emit(std::string_view event);
 
   reward_tick_timer& timer() { return *m_timer; }

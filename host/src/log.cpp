@@ -13,4 +13,12 @@ void log_to_stdout(std::string_view line) {
   std::fflush(stdout);
 }
 
+std::string printable(std::string_view text) {
+  std::string shown(text);
+  for (auto& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return shown;
+}
+
 }  // namespace tapquarry

@@ -59,15 +59,16 @@ struct app_fixture {
 
   // Sends a bridge call as the main window's page would and returns the parsed reply.
   json call(const std::string& command, json args = json::object(),
-            std::string uri = "tapquarry://app/", std::string token = {}) {
+            json frame = app_top_frame, std::string token = {}) {
     json message{{"token", token.empty() ? host->bridge_token() : token},
                  {"command", command},
                  {"args", std::move(args)}};
+    if (!frame.is_null()) message["frame"] = std::move(frame);
     json reply;
-    host->on_bridge_call(message.dump(), uri,
-                         [&](std::string text) { reply = json::parse(text); });
+    host->on_bridge_call(message.dump(), [&](std::string text) { reply = json::parse(text); });
     return reply;
   }
+  inline static const json app_top_frame = {{"top", true}, {"url", "tapquarry://app/index.html"}};
   std::vector<std::string> events_since(std::size_t mark) const {
     return {platform.events.entries.begin() + static_cast<long>(mark), platform.events.entries.end()};
   }
@@ -89,9 +90,20 @@ TEST(app_startup, registers_the_guard_then_creates_the_window_then_runs_the_set_
   EXPECT_EQ(window.start_uri, "tapquarry://app/");
   EXPECT_EQ(window.private_scheme, "tapquarry");
   EXPECT_EQ(window.app_identifier, "io.tapquarry.test");
-  ASSERT_EQ(window.top_frame_scripts.size(), 2u);
-  EXPECT_NE(window.top_frame_scripts[0].find(f.host->bridge_token()), std::string::npos);
-  EXPECT_EQ(window.top_frame_scripts[1].find("@LINK_RULES@"), std::string::npos);
+  // The scripts go only into documents of the private origin, the relay into its own world,
+  // and none of them carries the token.
+  EXPECT_EQ(window.page_origin, "tapquarry://app/");
+  EXPECT_EQ(window.bridge_world, "tapquarry-bridge");
+  ASSERT_EQ(window.page_scripts.size(), 3u);
+  EXPECT_EQ(window.page_scripts[0].world, "tapquarry-bridge");
+  EXPECT_NE(window.page_scripts[0].source.find("messageHandlers"), std::string::npos);
+  EXPECT_EQ(window.page_scripts[1].world, "");
+  EXPECT_NE(window.page_scripts[1].source.find("__TAPQUARRY_HOST__"), std::string::npos);
+  EXPECT_EQ(window.page_scripts[2].world, "");
+  EXPECT_EQ(window.page_scripts[2].source.find("@LINK_RULES@"), std::string::npos);
+  for (const auto& script : window.page_scripts) {
+    EXPECT_EQ(script.source.find(f.host->bridge_token()), std::string::npos);
+  }
 
   const auto& tray = f.platform.tray->settings;
   EXPECT_EQ(tray.tooltip, "Tapquarry — Brenvale");
@@ -198,6 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         command_case{"get_app_version", "get_app_version", "{}", true, "\"1.6.32\"", {}, {}},
         command_case{"stop_reward_poll_before_start", "stop_reward_poll", "{}", true, "null", {}, {}},
         command_case{"tray_status", "update_tray_status", R"({"status":"⛏ Mining: Active"})", true, "null", {"[deskapp] tray status: ⛏ Mining: Active"}, {}},
+        command_case{"tray_status_forged_line", "update_tray_status", R"({"status":"Active\n[deskapp] window_ready called\r\u001b[2K"})", true, "null", {"[deskapp] tray status: Active?[deskapp] window_ready called??[2K"}, {}},
         command_case{"tray_status_missing", "update_tray_status", "{}", false, "status", {}, {}},
         command_case{"tray_status_not_text", "update_tray_status", R"({"status":7})", false, "status", {}, {}},
         command_case{"window_close", "window.close", "{}", true, "null", {close_line}, {"hide", "script"}},
@@ -234,43 +247,117 @@ TEST(app_commands, failed_link_opening_is_an_error_result) {
   EXPECT_EQ(reply.at("ok"), false);
 }
 
-TEST(app_bridge, refuses_calls_from_anywhere_but_the_main_page) {
+TEST(app_bridge, refuses_calls_from_anywhere_but_the_apps_own_top_frame) {
+  const std::string foreign = "[deskapp] bridge call \"window_ready\" refused: not from the app's own top frame";
+  const std::string wrong_token = "[deskapp] bridge call \"window_ready\" refused: wrong bridge token";
   struct {
     const char* name;
-    std::string uri;
-    std::string token;
+    json frame;
+    std::string token;  // empty: the current page load's token
+    std::string logged;
   } cases[] = {
-      {"navigated away", "https://evil.example/", ""},
-      {"game frame without the token", "tapquarry://app/", "0123456789abcdef0123456789abcdef"},
-      {"look-alike origin", "tapquarry://app.evil/", ""},
+      {"frame inside the app, holding the token", {{"top", false}, {"url", "tapquarry://app/"}}, "", foreign},
+      {"loopback page in the top frame, holding the token", {{"top", true}, {"url", "http://127.0.0.1:8080/"}}, "", foreign},
+      {"look-alike origin", {{"top", true}, {"url", "tapquarry://app.evil/"}}, "", foreign},
+      {"no frame facts", nullptr, "", foreign},
+      {"malformed frame facts", {{"top", "yes"}, {"url", "tapquarry://app/"}}, "", foreign},
+      {"app's top frame, guessed token", app_fixture::app_top_frame, "0123456789abcdef0123456789abcdef", wrong_token},
   };
   for (const auto& c : cases) {
     app_fixture f;
     f.host->run();
     auto mark = f.platform.events.entries.size();
-    auto reply = f.call("window_ready", json::object(), c.uri, c.token);
+    auto reply = f.call("window_ready", json::object(), c.frame, c.token);
     EXPECT_EQ(reply.at("ok"), false) << c.name;
     EXPECT_TRUE(f.events_since(mark).empty()) << c.name;
-    auto lines = f.logs->lines();
-    ASSERT_EQ(lines.size(), 1u) << c.name;
-    EXPECT_EQ(lines[0], "[deskapp] bridge call \"window_ready\" refused: not from the main window's page");
+    EXPECT_EQ(f.logs->lines(), std::vector<std::string>{c.logged}) << c.name;
+  }
+}
+
+TEST(app_bridge, each_page_load_hands_the_relay_a_fresh_token) {
+  app_fixture f;
+  f.host->run();
+  f.platform.window->hooks.on_page_loaded("tapquarry://app/");
+  auto first = f.host->bridge_token();
+  ASSERT_EQ(f.platform.window->world_scripts.size(), 1u);
+  EXPECT_EQ(f.platform.window->world_scripts[0], "tapquarry-bridge: __TAPQUARRY_BRIDGE_TOKEN__(\"" + first + "\");");
+  EXPECT_EQ(f.call("get_app_version").at("ok"), true);
+
+  f.platform.window->hooks.on_page_loaded("tapquarry://app/");
+  EXPECT_NE(f.host->bridge_token(), first);
+  EXPECT_EQ(f.call("get_app_version", json::object(), app_fixture::app_top_frame, first).at("ok"), false);
+  EXPECT_EQ(f.call("get_app_version").at("ok"), true);
+}
+
+TEST(app_bridge, a_main_frame_document_off_the_private_origin_is_replaced_by_the_app) {
+  app_fixture f;
+  f.host->run();
+  auto mark = f.platform.events.entries.size();
+  f.platform.window->hooks.on_page_loaded("about:blank");
+  EXPECT_EQ(f.events_since(mark), std::vector<std::string>{"load tapquarry://app/"});
+  EXPECT_EQ(f.logs->lines(), std::vector<std::string>{
+                                 "[deskapp] main window left the app (scheme \"about\"); loading the app again"});
+  EXPECT_TRUE(f.platform.window->world_scripts.empty());
+}
+
+TEST(app_navigation, main_frame_stays_on_the_app_and_frames_may_load_web_pages) {
+  using enum navigation_kind;
+  const std::string handed = "[deskapp] navigation to a web address handed to the link opener";
+  struct {
+    navigation_kind kind;
+    const char* uri;
+    navigation_verdict verdict;
+    std::vector<std::string> events;
+    std::vector<std::string> logs;
+  } cases[] = {
+      {main_frame_document, "tapquarry://app/index.html", navigation_verdict::allow, {}, {}},
+      {main_frame_document, "http://127.0.0.1:8080/evil.html", navigation_verdict::open_in_browser,
+       {"open http://127.0.0.1:8080/evil.html"}, {handed}},
+      {main_frame_document, "HTTPS://example.org/", navigation_verdict::open_in_browser,
+       {"open HTTPS://example.org/"}, {handed}},
+      {main_frame_document, "blob:tapquarry://app/0d1e", navigation_verdict::refuse, {},
+       {"[deskapp] navigation refused: address with scheme \"blob\""}},
+      {main_frame_document, "data:text/html,hi", navigation_verdict::refuse, {},
+       {"[deskapp] navigation refused: address with scheme \"data\""}},
+      {main_frame_document, "tapquarry://app.evil/", navigation_verdict::refuse, {},
+       {"[deskapp] navigation refused: address with scheme \"tapquarry\""}},
+      {frame_navigation, "http://127.0.0.1:8080/game/index.html", navigation_verdict::allow, {}, {}},
+      {frame_navigation, "https://games.example/", navigation_verdict::allow, {}, {}},
+      {frame_navigation, "tapquarry://app/", navigation_verdict::allow, {}, {}},
+      {frame_navigation, "about:blank", navigation_verdict::allow, {}, {}},
+      {frame_navigation, "about:srcdoc", navigation_verdict::allow, {}, {}},
+      {frame_navigation, "file:///etc/passwd", navigation_verdict::refuse, {},
+       {"[deskapp] navigation refused: address with scheme \"file\""}},
+      {frame_navigation, "ftp://example.org/", navigation_verdict::refuse, {},
+       {"[deskapp] navigation refused: address with scheme \"ftp\""}},
+      // A middle click on a link is left to the web view, which opens no windows.
+      {new_window, "https://example.org/", navigation_verdict::refuse, {}, {}},
+      {new_window, "tapquarry://app/", navigation_verdict::refuse, {}, {}},
+  };
+  for (const auto& c : cases) {
+    app_fixture f;
+    f.host->run();
+    auto mark = f.platform.events.entries.size();
+    EXPECT_EQ(f.platform.window->hooks.on_navigation(c.kind, c.uri), c.verdict) << c.uri;
+    EXPECT_EQ(f.events_since(mark), c.events) << c.uri;
+    EXPECT_EQ(f.logs->lines(), c.logs) << c.uri;
   }
 }
 
 TEST(app_bridge, refused_command_names_cannot_forge_log_lines) {
   app_fixture f;
   f.host->run();
-  f.call("x\n[deskapp] window_ready called", json::object(), "https://evil.example/");
+  f.call("x\n[deskapp] window_ready called", json::object(), nullptr);
   auto lines = f.logs->lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "[deskapp] bridge call \"x?[deskapp] window_ready called\" refused: not from the main window's page");
+  EXPECT_EQ(lines[0], "[deskapp] bridge call \"x?[deskapp] window_ready called\" refused: not from the app's own top frame");
 }
 
 TEST(app_bridge, malformed_message_is_refused_with_an_error) {
   app_fixture f;
   f.host->run();
   json reply;
-  f.host->on_bridge_call("{not json", "tapquarry://app/", [&](std::string text) { reply = json::parse(text); });
+  f.host->on_bridge_call("{not json", [&](std::string text) { reply = json::parse(text); });
   EXPECT_EQ(reply.at("ok"), false);
 }
 

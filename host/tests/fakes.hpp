@@ -55,13 +55,17 @@ class fake_window final : public pf::window, public pf::web_view {
     scripts.emplace_back(script);
     m_journal.add("script");
   }
+  void evaluate_script_in_world(std::string_view world, std::string_view script) override {
+    world_scripts.emplace_back(std::string(world) + ": " + std::string(script));
+    m_journal.add("world script");
+  }
   void open_devtools() override { m_journal.add("devtools"); }
-  std::string current_uri() const override { return uri; }
+  void load_uri(std::string_view uri) override { m_journal.add("load " + std::string(uri)); }
 
   pf::window_settings settings;
   pf::window_hooks hooks;
   std::vector<std::string> scripts;
-  std::string uri = "tapquarry://app/";
+  std::vector<std::string> world_scripts;
   bool fail_actions = false;
 
  private:

@@ -75,9 +75,21 @@ TEST(link_rules, take_over_only_primary_new_window_clicks_on_web_addresses) {
   }
 }
 
-// A stand-in for WebKit's message handler: records what the page sends and answers from a table.
-constexpr const char* fake_channel = R"(
+// A stand-in for the window (DOM events) and WebKit's message handler: records what the relay
+// sends and answers from a table. Page world and relay world share this one context here.
+constexpr const char* fake_window = R"(
   var window = globalThis;
+  window.top = window;
+  var document = { URL: 'tapquarry://app/index.html' };
+  var handlers = {};
+  var events = [];
+  window.addEventListener = (type, handler) => { (handlers[type] = handlers[type] || []).push(handler); };
+  window.dispatchEvent = (event) => {
+    events.push(event.type + ' ' + event.detail);
+    (handlers[event.type] || []).forEach((handler) => handler(event));
+    return true;
+  };
+  var CustomEvent = class { constructor(type, init) { this.type = type; this.detail = init.detail; } };
   var sent = [];
   var answers = {};
   window.webkit = { messageHandlers: { tapquarry: { postMessage(text) {
@@ -88,39 +100,57 @@ constexpr const char* fake_channel = R"(
   var outcome = [];
 )";
 
-TEST(bridge_script, invoke_sends_token_command_and_args_and_resolves_the_reply) {
-  js_context js;
-  js.eval(fake_channel);
-  js.eval(bridge_script("f00d"));
-  js.eval(R"(answers.get_app_version = JSON.stringify({ ok: true, result: '1.6.32' });
-             answers.nope = JSON.stringify({ ok: false, error: 'unknown command: nope' });
-             __TAPQUARRY_HOST__.invoke('get_app_version').then((v) => outcome.push(v));
-             __TAPQUARRY_HOST__.invoke('update_tray_status', { status: 'x' });
-             __TAPQUARRY_HOST__.invoke('nope').catch((e) => outcome.push('rejected: ' + e.message));)");
-  EXPECT_EQ(js.eval("JSON.stringify(sent)"),
-            R"([{"token":"f00d","command":"get_app_version","args":{}},)"
-            R"({"token":"f00d","command":"update_tray_status","args":{"status":"x"}},)"
-            R"({"token":"f00d","command":"nope","args":{}}])");
-  EXPECT_EQ(js.eval("JSON.stringify(outcome)"), R"(["1.6.32","rejected: unknown command: nope"])");
+void load_bridge(js_context& js) {
+  js.eval(fake_window);
+  for (const auto& script : page_scripts()) js.eval(script.source);
 }
 
-TEST(bridge_script, keeps_the_token_out_of_reach_of_page_code) {
+TEST(bridge_script, calls_wait_for_the_token_then_carry_it_and_the_frame) {
   js_context js;
-  js.eval(fake_channel);
-  js.eval(bridge_script("f00d"));
-  EXPECT_EQ(js.eval("String(__TAPQUARRY_HOST__.invoke).includes('f00d') || "
-                    "String(__TAPQUARRY_HOST__.listen).includes('f00d') || "
-                    "Object.keys(window).some((k) => String(window[k]).includes('f00d'))"),
-            "false");
+  load_bridge(js);
+  js.eval(R"(answers.get_app_version = JSON.stringify({ ok: true, result: '1.6.32' });
+             answers.nope = JSON.stringify({ ok: false, error: 'unknown command: nope' });
+             __TAPQUARRY_HOST__.invoke('get_app_version').then((v) => outcome.push(v));)");
+  EXPECT_EQ(js.eval("sent.length"), "0");
+  js.eval(R"(__TAPQUARRY_BRIDGE_TOKEN__('f00d');
+             __TAPQUARRY_HOST__.invoke('update_tray_status', { status: 'x' });
+             __TAPQUARRY_HOST__.invoke('nope').catch((e) => outcome.push('rejected: ' + e.message));)");
+  const std::string frame = R"("frame":{"top":true,"url":"tapquarry://app/index.html"})";
+  EXPECT_EQ(js.eval("JSON.stringify(sent)"),
+            R"([{"token":"f00d","command":"get_app_version","args":{},)" + frame + "},"
+            R"({"token":"f00d","command":"update_tray_status","args":{"status":"x"},)" + frame + "},"
+            R"({"token":"f00d","command":"nope","args":{},)" + frame + "}]");
+  EXPECT_EQ(js.eval("JSON.stringify(outcome)"), R"(["1.6.32","rejected: unknown command: nope"])");
+
+  // The next page load's token replaces it.
+  js.eval("__TAPQUARRY_BRIDGE_TOKEN__('beef'); __TAPQUARRY_HOST__.invoke('window_ready');");
+  EXPECT_EQ(js.eval("sent[sent.length - 1].token"), "beef");
+}
+
+TEST(bridge_script, keeps_the_token_out_of_the_page_world) {
+  js_context js;
+  load_bridge(js);
+  js.eval("__TAPQUARRY_BRIDGE_TOKEN__('f00d'); __TAPQUARRY_HOST__.invoke('get_app_version');");
+  // What crosses between the page and the relay (DOM events any page script can watch) never
+  // carries the token, and the page's own script never held it.
+  EXPECT_EQ(js.eval("events.length > 1 && events.every((e) => !e.includes('f00d'))"), "true");
+  EXPECT_EQ(embedded::bridge_script.find("__TAPQUARRY_BRIDGE_TOKEN__"), std::string_view::npos);
   // The object cannot be swapped for one that leaks calls elsewhere.
   js.eval("try { window.__TAPQUARRY_HOST__ = { invoke() {} }; } catch (e) {}");
   EXPECT_EQ(js.eval("typeof __TAPQUARRY_HOST__.listen"), "function");
 }
 
+TEST(bridge_script, relay_stays_silent_without_the_host_channel) {
+  js_context js;
+  js.eval(fake_window);
+  js.eval("delete window.webkit;");
+  js.eval(std::string(embedded::bridge_relay_script));
+  EXPECT_EQ(js.eval("typeof __TAPQUARRY_BRIDGE_TOKEN__"), "undefined");
+}
+
 TEST(bridge_script, listeners_get_events_until_they_unlisten) {
   js_context js;
-  js.eval(fake_channel);
-  js.eval(bridge_script("f00d"));
+  load_bridge(js);
   js.eval(R"(var ticks = 0, hidden = 0, stop = null;
              __TAPQUARRY_HOST__.listen('mining://reward-tick', () => ticks++).then((u) => { stop = u; });
              __TAPQUARRY_HOST__.listen('mining://window-hidden', (payload) => { hidden++; outcome.push(payload); });
@@ -136,10 +166,8 @@ TEST(bridge_script, listeners_get_events_until_they_unlisten) {
 
 TEST(bridge_script, link_interception_sends_the_address_to_the_opener) {
   js_context js;
-  js.eval(fake_channel);
-  js.eval(bridge_script("f00d"));
-  js.eval("var clickHandler = null; window.addEventListener = (type, handler) => { clickHandler = handler; };");
-  js.eval(link_interception_script());
+  load_bridge(js);
+  js.eval("__TAPQUARRY_BRIDGE_TOKEN__('f00d'); var clickHandler = handlers.click[0];");
   js.eval(R"(var prevented = false;
              clickHandler({ defaultPrevented: false, button: 0, preventDefault() { prevented = true; },
                             target: { closest: () => ({ href: 'https://example.org/', target: '_blank' }) } });)");

@@ -42,27 +42,31 @@ TEST(link_policy, reads_the_scheme) {
   EXPECT_EQ(uri_scheme("1http://x"), "");
 }
 
-TEST(caller_policy, trusts_only_the_private_origin_with_the_token) {
+TEST(caller_policy, trusts_only_the_apps_top_frame_with_the_token) {
   struct {
+    bool top;
     const char* uri;
     const char* token;
     caller_verdict verdict;
   } cases[] = {
-      {"tapquarry://app/", "secret", caller_verdict::trusted},
-      {"tapquarry://app/index.html#/mining", "secret", caller_verdict::trusted},
-      {"tapquarry://app/", "secreT", caller_verdict::bad_token},
-      {"tapquarry://app/", "", caller_verdict::bad_token},
-      {"tapquarry://app/", "secret-and-more", caller_verdict::bad_token},
-      {"tapquarry://app.evil/", "secret", caller_verdict::foreign_page},
-      {"tapquarry://app", "secret", caller_verdict::foreign_page},
-      {"tapquarry://other/", "secret", caller_verdict::foreign_page},
-      {"https://evil.example/", "secret", caller_verdict::foreign_page},
-      {"http://127.0.0.1:8787/game/index.html", "secret", caller_verdict::foreign_page},
-      {"about:blank", "secret", caller_verdict::foreign_page},
-      {"", "secret", caller_verdict::foreign_page},
+      {true, "tapquarry://app/", "secret", caller_verdict::trusted},
+      {true, "tapquarry://app/index.html#/mining", "secret", caller_verdict::trusted},
+      {true, "tapquarry://app/", "secreT", caller_verdict::wrong_token},
+      {true, "tapquarry://app/", "", caller_verdict::wrong_token},
+      {true, "tapquarry://app/", "secret-and-more", caller_verdict::wrong_token},
+      {false, "tapquarry://app/", "secret", caller_verdict::foreign_frame},
+      {false, "http://127.0.0.1:8787/game/index.html", "secret", caller_verdict::foreign_frame},
+      {true, "tapquarry://app.evil/", "secret", caller_verdict::foreign_frame},
+      {true, "tapquarry://app", "secret", caller_verdict::foreign_frame},
+      {true, "tapquarry://other/", "secret", caller_verdict::foreign_frame},
+      {true, "https://evil.example/", "secret", caller_verdict::foreign_frame},
+      {true, "http://127.0.0.1:8787/game/index.html", "wrong", caller_verdict::foreign_frame},
+      {true, "about:blank", "secret", caller_verdict::foreign_frame},
+      {true, "", "secret", caller_verdict::foreign_frame},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(check_caller(c.uri, c.token, "secret"), c.verdict) << c.uri << " " << c.token;
+    EXPECT_EQ(check_caller({.top = c.top, .url = c.uri}, c.token, "secret"), c.verdict)
+        << c.top << " " << c.uri << " " << c.token;
   }
 }
 

@@ -17,17 +17,18 @@ using content_source = std::function<std::optional<served_content>(std::string_v
 
 // Answers one bridge call with JSON reply text.
 using bridge_reply = std::function<void(std::string reply_json)>;
-// One bridge call: the message text as sent by the page and the page address at the time of the call.
-using bridge_handler =
-    std::function<void(std::string_view message, std::string_view page_uri, bridge_reply reply)>;
+// One bridge call: the message text as sent by the bridge relay.
+using bridge_handler = std::function<void(std::string_view message, bridge_reply reply)>;
 
 class web_view {
  public:
   virtual ~web_view() = default;
   // Runs script in the top frame's page; failures are ignored.
   virtual void evaluate_script(std::string_view script) = 0;
+  // The same in one of the host's own script worlds, which page code cannot reach.
+  virtual void evaluate_script_in_world(std::string_view world, std::string_view script) = 0;
   virtual void open_devtools() = 0;
-  virtual std::string current_uri() const = 0;
+  virtual void load_uri(std::string_view uri) = 0;
 };
 
 }  // namespace tapquarry::platform

@@ -4,9 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "../navigation_policy.hpp"
 #include "web_view.hpp"
 
 namespace tapquarry::platform {
+
+// A script run at document start in the top frame of documents under window_settings::page_origin;
+// in the page's own script world when world is empty.
+struct page_script {
+  std::string source;
+  std::string world;
+};
 
 struct window_settings {
   std::string label;
@@ -26,7 +34,9 @@ struct window_settings {
   std::string app_identifier;
   std::string private_scheme;
   content_source serve;
-  std::vector<std::string> top_frame_scripts;  // injected at document start
+  std::string page_origin;  // e.g. "tapquarry://app/"
+  std::vector<page_script> page_scripts;
+  std::string bridge_world;  // the script world in which the bridge channel exists
   bool developer_extras = true;
   std::span<const unsigned char> icon_png;
 };
@@ -35,6 +45,9 @@ struct window_hooks {
   // Close request from the window system; the host hides instead, so the backend never closes.
   std::function<void()> on_close_requested;
   bridge_handler on_bridge_call;
+  // The main frame committed a new document at this address.
+  std::function<void(std::string_view uri)> on_page_loaded;
+  std::function<navigation_verdict(navigation_kind kind, std::string_view uri)> on_navigation;
 };
 
 class window {

@@ -1,26 +1,40 @@
-// Host bridge for the start page: window.__TAPQUARRY_HOST__.invoke(command, args) and
-// .listen(event, handler). Injected at document start into the top frame only.
+// Host bridge for the app's own page: window.__TAPQUARRY_HOST__.invoke(command, args) and
+// .listen(event, handler). Injected at document start into the top frame, in documents of the
+// private origin only. Calls travel as DOM events to the bridge relay, which holds the token in a
+// script world of its own: neither page code nor other frames ever see it.
 (() => {
   'use strict';
-  if (window.__TAPQUARRY_HOST__ || !window.webkit || !window.webkit.messageHandlers) return;
-  const channel = window.webkit.messageHandlers.tapquarry;
-  if (!channel) return;
-  // Kept in this closure: frames of other origins cannot read it, so their calls are refused.
-  const token = '@BRIDGE_TOKEN@';
+  if (window.__TAPQUARRY_HOST__) return;
+  const pending = new Map();
   const listeners = new Map();
+  let nextCallId = 1;
   let nextListenerId = 1;
 
+  window.addEventListener('tapquarry-bridge:reply', (event) => {
+    let reply;
+    try {
+      reply = JSON.parse(event.detail);
+    } catch {
+      return;
+    }
+    const call = pending.get(reply.id);
+    if (!call) return;
+    pending.delete(reply.id);
+    if (reply.ok) call.resolve(reply.result);
+    else call.reject(new Error(reply.error));
+  });
+
   const invoke = (command, args) => {
+    const id = nextCallId++;
     let text;
     try {
-      text = JSON.stringify({ token, command: String(command), args: args === undefined ? {} : args });
+      text = JSON.stringify({ id, command: String(command), args: args === undefined ? {} : args });
     } catch (failure) {
       return Promise.reject(failure);
     }
-    return channel.postMessage(text).then((replyText) => {
-      const reply = JSON.parse(replyText);
-      if (reply.ok) return reply.result;
-      throw new Error(reply.error);
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      window.dispatchEvent(new CustomEvent('tapquarry-bridge:call', { detail: text }));
     });
   };
 

@@ -16,7 +16,6 @@ import time
 
 WINDOW_TITLE = "^Tapquarry — Brenvale$"
 CLOSE_LINE = "[deskapp] window close requested — hiding to tray (mining continues)"
-REFUSED = "refused: not from the main window's page"
 
 
 class Host:
@@ -204,13 +203,10 @@ def main():
         opened = open(opened_file).read().split() if os.path.exists(opened_file) else []
         check(opened == ["https://example.org/e2e-link"], f"link opened once in the default browser ({opened})", host)
 
-        # A frame of another origin gets nothing served.
+        # A frame of another origin has neither the bridge nor the host's channel.
         frame = host.wait_for(lambda l: re.fullmatch(r"\[deskapp\] tray status: e2e:frame:(\S+)", l), "frame report")
-        check(frame.group(1) in ("refused", "no-channel"), f"foreign frame refused ({frame.group(1)})", host)
+        check(frame.group(1) == "no-channel", f"foreign frame has no channel ({frame.group(1)})", host)
         check(host.count("[deskapp] tray status: e2e:frame:has-bridge") == 0, "foreign frame has no bridge object", host)
-        if frame.group(1) == "refused":
-            check(host.count(f'[deskapp] bridge call "update_tray_status" {REFUSED}') == 1, "refusal logged", host)
-        check(host.count("[deskapp] tray status: e2e:frame-was-served") == 0, "frame call never served", host)
 
         # Close request through the X server, as a window manager sends it.
         wait_visible(True, host)
@@ -254,9 +250,9 @@ def main():
         host.wait_line("[deskapp] reward-tick → emit", timeout=25)
         host.wait_line(f"[deskapp] tray status: e2e:reward-tick page={page_id}", timeout=5)
         check(host.count("[deskapp] reward poll thread started") == 1, "one reward poll thread", host)
-        host.wait_for(lambda l: l == f'[deskapp] bridge call "update_tray_status" {REFUSED}'
-                      and host.count(l) >= (2 if frame.group(1) == "refused" else 1), "navigated page refusal")
-        check(host.count("[deskapp] tray status: e2e:navigated-page-was-served") == 0, "navigated page refused", host)
+        host.wait_line('[deskapp] navigation refused: address with scheme "blob"')
+        host.wait_line(f"[deskapp] tray status: e2e:stayed page={page_id}")
+        check(host.count("[deskapp] tray status: e2e:navigated-page-was-served") == 0, "navigation away refused", host)
 
         quit_entry = next(e for e in entries if e["label"] == "Quit")
         click_entry(name, menu, quit_entry["id"])

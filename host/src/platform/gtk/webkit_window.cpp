@@ -1,5 +1,7 @@
 #include "webkit_window.hpp"
 
+#include <optional>
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -93,16 +95,26 @@ class webkit_window final : public window, public web_view {
     webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
     m_content.reset(webkit_user_content_manager_new());
+    // The channel exists only in the relay's own script world: page code and other frames cannot
+    // post to it at all.
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
-            m_content.get(), bridge_channel, nullptr)) {
+            m_content.get(), bridge_channel, settings.bridge_world.c_str())) {
       return error{"could not register the host bridge"};
     }
     g_signal_connect(m_content.get(), "script-message-with-reply-received::tapquarry",
                      G_CALLBACK(&webkit_window::on_bridge_message), this);
-    for (const auto& source : settings.top_frame_scripts) {
-      auto* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                            nullptr);
+    // Only documents of the app's own origin get the scripts, whatever the top frame shows.
+    std::string origin_pattern = settings.page_origin + "*";
+    const gchar* allow_list[] = {origin_pattern.c_str(), nullptr};
+    for (const auto& page_script : settings.page_scripts) {
+      auto* script =
+          page_script.world.empty()
+              ? webkit_user_script_new(page_script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr)
+              : webkit_user_script_new_for_world(
+                    page_script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_script.world.c_str(), allow_list,
+                    nullptr);
       webkit_user_content_manager_add_script(m_content.get(), script);
       webkit_user_script_unref(script);
     }
@@ -134,6 +146,7 @@ class webkit_window final : public window, public web_view {
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     g_signal_connect(m_window, "delete-event", G_CALLBACK(&webkit_window::on_delete), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(&webkit_window::on_decide_policy), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(&webkit_window::on_load_changed), this);
 
     webkit_web_view_load_uri(m_view, settings.start_uri.c_str());
     if (settings.visible) {
@@ -166,10 +179,14 @@ class webkit_window final : public window, public web_view {
     webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   }
+  void evaluate_script_in_world(std::string_view world, std::string_view script) override {
+    std::string world_name(world);
+    webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()),
+                                        world_name.c_str(), nullptr, nullptr, nullptr, nullptr);
+  }
   void open_devtools() override { webkit_web_inspector_show(webkit_web_view_get_inspector(m_view)); }
-  std::string current_uri() const override {
-    const gchar* uri = webkit_web_view_get_uri(m_view);
-    return uri ? uri : "";
+  void load_uri(std::string_view uri) override {
+    webkit_web_view_load_uri(m_view, std::string(uri).c_str());
   }
 
  private:
@@ -202,19 +219,41 @@ class webkit_window final : public window, public web_view {
     }
   }
 
-  // Files dropped on the window are the host's, not the web view's: without this the page would
-  // be replaced by the dropped file and the app state with it.
+  // Navigations are the host's to judge (navigation_policy.hpp). WebKit tells which frame only
+  // once a response arrives, so the main frame is held to the private origin at that point.
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri && g_str_has_prefix(uri, "file:")) {
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
+                                   WebKitPolicyDecisionType type, gpointer data) {
+    auto* self = static_cast<webkit_window*>(data);
+    std::optional<navigation_kind> kind;
+    WebKitURIRequest* request = nullptr;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+      kind = navigation_kind::main_frame_document;
+      request = webkit_response_policy_decision_get_request(response);
+    } else {
+      kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? navigation_kind::new_window
+                                                                   : navigation_kind::frame_navigation;
+      request = webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
     }
-    return FALSE;
+    const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    auto verdict = navigation_verdict::refuse;
+    without_exceptions("navigation", [&] {
+      if (self->m_hooks.on_navigation) verdict = self->m_hooks.on_navigation(*kind, uri ? uri : "");
+    });
+    if (verdict == navigation_verdict::allow) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* self = static_cast<webkit_window*>(data);
+    const gchar* uri = webkit_web_view_get_uri(view);
+    without_exceptions("page load", [&] {
+      if (self->m_hooks.on_page_loaded) self->m_hooks.on_page_loaded(uri ? uri : "");
+    });
   }
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -256,7 +295,7 @@ class webkit_window final : public window, public web_view {
       webkit_script_message_reply_return_value(call->reply, result.get());
     };
     if (self->m_hooks.on_bridge_call) {
-      self->m_hooks.on_bridge_call(text.get(), self->current_uri(), answer);
+      self->m_hooks.on_bridge_call(text.get(), answer);
     }
   }
 
