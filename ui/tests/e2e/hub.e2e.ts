@@ -58,7 +58,7 @@ describe('the hub in the browser against devnet', () => {
     expect(cookieClaims).toHaveLength(1);
 
     for (const [label, view] of [
-      ['Games', '.hub-view'],
+      ['Games', '[data-screen="games"]'],
       ['Leaders', '.leaders-view'],
       ['Profile', '.profile-view'],
       ['Mining', '.home-view'],

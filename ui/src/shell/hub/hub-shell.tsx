@@ -50,7 +50,11 @@ export function HubShell() {
 
   return (
     <div className="hub-shell">
-      {gameActive && <GameRunnerSlot />}
+      {gameActive && (
+        <Suspense fallback={<div className="view-loading spinner" />}>
+          <GameRunnerSlot />
+        </Suspense>
+      )}
       <div className="hub-frame" hidden={gameActive}>
         <Backdrop className="top-strip" />
         <main className="hub-main">

@@ -2,48 +2,36 @@
  * The places where other parts of the hub plug into the shell. Each slot has a plain working state
  * until its part exists: nothing shown, or a view that says what is there.
  */
-import { startTransition, useEffect } from 'react';
+import { lazy, startTransition, useEffect } from 'react';
 import { useGameLibraryStore } from '../../games';
 import { useLocaleStore, useT } from '../i18n';
 import { openArcade, watchArcadeInstall } from './arcade';
 import { Backdrop } from './backdrop';
+
+const GameLibraryView = lazy(() => import('../../games/library/game-library-view').then((m) => ({ default: m.GameLibraryView })));
+const GameRunner = lazy(() => import('../../games/runner/game-runner').then((m) => ({ default: m.GameRunner })));
 
 export interface GameLibrarySlotProps {
   onBack(): void;
   onOpenArcade(): void;
 }
 
-/** The `games` view: the game library with its arcade card. */
-export function GameLibrarySlot({ onBack }: GameLibrarySlotProps) {
-  const t = useT();
-  return (
-    <section className="hub-view">
-      <Backdrop />
-      <header className="view-head">
-        <h1 className="view-title">{t('nav.games')}</h1>
-        <button type="button" className="btn btn-small btn-ghost" onClick={onBack}>
-          ← {t('common.back')}
-        </button>
-      </header>
-    </section>
-  );
+/** The `games` view: the game library with its arcade card (lazy; the shell holds the Suspense). */
+export function GameLibrarySlot({ onBack, onOpenArcade }: GameLibrarySlotProps) {
+  return <GameLibraryView onBack={onBack} onOpenArcade={onOpenArcade} musicSection={<MusicLibrarySlot />} backdrop={<Backdrop />} />;
 }
 
-/** The running game, over everything but the cookie and onboarding; until the runner exists, its name and a way back. */
+/** The music packs' cards inside the games view. */
+export function MusicLibrarySlot() {
+  return null;
+}
+
+/** The running game, over everything but the cookie and onboarding. */
 export function GameRunnerSlot() {
   const game = useGameLibraryStore((s) => s.activeGame);
   const closeGame = useGameLibraryStore((s) => s.closeGame);
   if (!game) return null;
-  return (
-    <section className="hub-view">
-      <header className="view-head">
-        <h1 className="view-title">{game.manifest.name}</h1>
-        <button type="button" className="icon-btn" aria-label="Close" onClick={() => startTransition(closeGame)}>
-          ×
-        </button>
-      </header>
-    </section>
-  );
+  return <GameRunner entryUrl={game.entryUrl} manifest={game.manifest} onClose={() => startTransition(closeGame)} />;
 }
 
 /** Whether a game is running; the shell then shows only the runner. */

@@ -211,11 +211,11 @@ export async function signInAndApprove(page: Page, origin: string, walletName: s
 }
 
 /**
- * A new profile's first visit to the hub opens the day's fortune cookie and then the onboarding steps
- * over it; closes both as a person would.
+ * A new profile's first visit to the hub opens the day's fortune cookie and, for a mining user, the
+ * onboarding steps under it; closes them as a person would. Play-only users get no onboarding.
  */
-export async function dismissHubWelcome(page: Page): Promise<void> {
+export async function dismissHubWelcome(page: Page, options: { onboarding?: boolean } = {}): Promise<void> {
   await page.getByRole('dialog').getByRole('button', { name: 'Close' }).click({ timeout: 15_000 });
-  await page.getByRole('dialog').getByRole('button', { name: 'Skip' }).click({ timeout: 15_000 });
+  if (options.onboarding !== false) await page.getByRole('dialog').getByRole('button', { name: 'Skip' }).click({ timeout: 15_000 });
   await page.getByRole('dialog').waitFor({ state: 'detached' });
 }
