@@ -24,7 +24,7 @@ new MutationObserver(() => {
 }).observe(document.body, { childList: true, subtree: true });
 """
 
-VIEWS = [("Games", "[data-screen=\"games\"]"), ("Leaders", ".leaders-view"), ("Profile", ".profile-view"), ("Mining", ".home-view")]
+VIEWS = [("Games", '[data-screen="games"]'), ("Leaders", ".leaders-view"), ("Profile", ".profile-view"), ("Mining", ".home-view")]
 
 
 class DevnetHubTest(DevnetHostTestCase):

@@ -72,7 +72,6 @@ describe('the hub in the browser against devnet', () => {
     const rows = page.locator('.leader-row');
     await rows.first().waitFor();
     expect(await rows.locator('.leader-name').allTextContents()).toEqual(expect.arrayContaining(['alice', 'bob']));
-    await page.getByRole('button', { name: 'Games' }).first().waitFor();
     await page.locator('.leaders-tab', { hasText: 'Games' }).click();
     await page.locator('.game-champs').first().waitFor();
 
