@@ -70,7 +70,8 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['src/**/*.test.{ts,tsx}'],
+    // The games' rules engines are plain modules beside their games; their tables run here too.
+    include: ['src/**/*.test.{ts,tsx}', '../games/**/*.test.js'],
     setupFiles: ['./vitest.setup.ts'],
     restoreMocks: true,
   },

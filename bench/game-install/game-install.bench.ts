@@ -52,20 +52,30 @@ it('game-install', async () => {
     const launch: number[] = [];
     const url = largest.bundleUrl;
     await page.evaluate((u) => (window as never as { bench: { floor(u: string): Promise<number> } }).bench.floor(u), url); // warm-up
-    for (let i = 0; i < ROUNDS; i += 1) {
+    const runFloor = async () =>
       floor.push(await page.evaluate((u) => (window as never as { bench: { floor(u: string): Promise<number> } }).bench.floor(u), url));
+    const runInstall = async () =>
       install.push(
         await page.evaluate((e) => (window as never as { bench: { install(e: unknown): Promise<number> } }).bench.install(e), largest),
       );
+    for (let i = 0; i < ROUNDS; i += 1) {
+      // Alternating which goes first keeps the browser's caches from favouring one side.
+      if (i % 2 === 0) await runFloor().then(runInstall);
+      else await runInstall().then(runFloor);
       launch.push(await page.evaluate((id) => (window as never as { bench: { launch(id: string): Promise<number> } }).bench.launch(id), game.id));
     }
     const f = median(floor);
     const s = median(install);
-    console.log(`== game-install (${largest.id}, ${(largest.bundleSize / 1024).toFixed(0)} KB, ${ROUNDS} rounds, medians)`);
-    console.log(`floor (fetch + unzip)            ${ms(f)}`);
-    console.log(`installBundle (to ready)         ${ms(s)}`);
-    console.log(`overhead of storing and progress ${(((s - f) / f) * 100).toFixed(0)}% of the floor (target ≤ 30%)`);
-    console.log(`launch to game:ready (${game.id})    ${ms(median(launch))}`);
+    process.stdout.write(
+      [
+        `== game-install (${largest.id}, ${(largest.bundleSize / 1024).toFixed(0)} KB, ${ROUNDS} rounds, medians)`,
+        `floor (fetch + unzip, nothing stored)  ${ms(f)}`,
+        `installBundle to ready                 ${ms(s)}`,
+        `overhead of storing and progress       ${(((s - f) / f) * 100).toFixed(0)}% of the floor (target ≤ 30%)`,
+        `launch to game:ready (${game.id})        ${ms(median(launch))}`,
+        '',
+      ].join('\n'),
+    );
     expect(install).toHaveLength(ROUNDS);
   } finally {
     await browser.close();

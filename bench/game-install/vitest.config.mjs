@@ -1,9 +1,8 @@
-import { defineConfig } from 'vitest/config';
-
-export default defineConfig({
+// Run from ui/ (its node_modules): npx vitest run --config ../bench/game-install/vitest.config.mjs --root .
+export default {
   test: {
     environment: 'node',
     include: ['../bench/game-install/*.bench.ts'],
     testTimeout: 300_000,
   },
-});
+};

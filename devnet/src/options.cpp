@@ -34,7 +34,7 @@ std::string usage() {
   --sdk-dir DIR            where quill_sdk.js and quill_sdk_bg.wasm are served from
   --ui-dir DIR             serve a built web UI at / (single-page fallback to index.html;
                            default: the repository's ui/dist; "" serves none)
-  --games-dir DIR          game bundles and music packs, one folder each (default: the repository's games)
+  --games-dir DIR          game bundles and music packs, one folder each (default: the build's bundles of games/)
   --releases-dir DIR       version.json, deskapp-latest.json and downloads/ (default: devnet/releases)
   --whitelist NAME         a wallet that mines without spending hours (repeatable)
   --notify-bot-url URL     chat bot address the notification links point to

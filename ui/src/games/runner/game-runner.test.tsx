@@ -90,6 +90,16 @@ describe('game runner', () => {
     expect(trackEvent).toHaveBeenCalledWith('game_session_started', { game_id: 'star-tap', game_version: '1.2.0' });
   });
 
+  it('lets a game frame ask for new windows only inside the desktop host, whose opener takes them', () => {
+    window.__TAPQUARRY_HOST__ = { invoke: vi.fn(async () => null), listen: vi.fn(async () => () => {}) };
+    try {
+      mount();
+      expect(frame().getAttribute('sandbox')).toBe('allow-scripts allow-same-origin allow-popups');
+    } finally {
+      delete window.__TAPQUARRY_HOST__;
+    }
+  });
+
   it('ignores messages from another window, another origin, or without a text type', () => {
     mount();
     const other = document.createElement('iframe');

@@ -1,6 +1,7 @@
 // Runs one game in a sandboxed frame and speaks the hub side of the game message protocol.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { getApiBase, trackEvent, useAuthStore, useTorqleStore } from '../../account';
+import { isDesktopHost } from '../../desktop';
 import { HOURS_PER_GAME_MINUTE, apiService, useHoursStore } from '../../mining';
 import { useLocaleStore } from '../../shell/i18n';
 import { markPlayed } from '../registry';
@@ -15,6 +16,14 @@ export const READY_TIMEOUT_MS = 15000;
 /** Below this many minutes a play earns nothing (six seconds). */
 const MIN_CREDIT_MINUTES = 0.1;
 const RESULT_CARD_MIN_SECONDS = 6;
+
+/**
+ * Scripts and its own origin, nothing else. Inside the desktop host a game's "_blank" links must
+ * reach the host, which hands every new-window request to the link opener and never opens a window;
+ * WebKit drops them silently in a frame without allow-popups.
+ */
+export const frameSandbox = () =>
+  isDesktopHost() ? 'allow-scripts allow-same-origin allow-popups' : 'allow-scripts allow-same-origin';
 
 export interface GameRunnerProps {
   entryUrl: string;
@@ -241,7 +250,7 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
           className="game-runner__frame"
           src={entryUrl}
           title={manifest.name}
-          sandbox="allow-scripts allow-same-origin"
+          sandbox={frameSandbox()}
           allow="autoplay"
           onLoad={() => console.info('[GameRunner] iframe onLoad', entryUrl)}
           onError={(event) => {
