@@ -8,15 +8,15 @@ export const BACKDROP_IMAGES: readonly string[] = [
   'sea-grid',
   'king-board',
   'trivia-run',
+  'three-line',
+  'slide-grid',
   'card-table',
-  'star-tap',
-  'rune-lock',
-  'sky-hopper',
   'music-pack',
-  'music-dusk',
-  'music-ember',
-  'music-tide',
-].map((id) => `/brand-kit-game/covers/${id}.webp`);
+  'music-pack-fan1',
+  'music-pack-fan2',
+  'music-pack-fan3',
+  'music-pack-fan4',
+].map((id) => `/brand-kit-game/${id}.webp`);
 
 export const BACKDROP_ROTATE_MS = 300_000;
 export const BACKDROP_FADE_MS = 800;
