@@ -1,6 +1,6 @@
 // Runs in Chromium on devnet's origin: the real installation next to its floor, and a game's start.
 import { unzipSync } from 'fflate';
-import { installBundle } from '../../../ui/src/games/install-bundle';
+import { installBundle, joinChunks } from '../../../ui/src/games/install-bundle';
 import type { GameCatalogEntry } from '../../../ui/src/games/types';
 
 async function readAll(url: string): Promise<Uint8Array> {
@@ -14,13 +14,7 @@ async function readAll(url: string): Promise<Uint8Array> {
     chunks.push(value);
     length += value.length;
   }
-  const out = new Uint8Array(length);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
-  }
-  return out;
+  return joinChunks(chunks, length);
 }
 
 async function clearGameCaches(): Promise<void> {

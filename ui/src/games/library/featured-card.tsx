@@ -1,6 +1,7 @@
 import { useLocaleStore } from '../../shell/i18n';
 import { gameLocale, useGameText } from '../texts';
 import type { GameCatalogEntry, GameDownload } from '../types';
+import type { GameCardProps } from './card-props';
 import { DownloadProgress } from './download-progress';
 import { coverArt, formatBundleSize, type FeaturedGame } from './featured-games';
 import { ArmedRemoveButton } from './remove-button';
@@ -16,17 +17,11 @@ export function featuredState(id: string, download: GameDownload | null, install
   return 'install';
 }
 
-interface FeaturedCardProps {
+interface FeaturedCardProps extends GameCardProps {
   game: FeaturedGame;
   entry: GameCatalogEntry | undefined;
   /** The record's copy of the entry: an installed game plays before the catalog has loaded. */
   installedManifest: GameCatalogEntry | undefined;
-  installed: boolean;
-  updatable: boolean;
-  download: GameDownload | null;
-  onInstall: (entry: GameCatalogEntry) => void;
-  onLaunch: (entry: GameCatalogEntry) => void;
-  onRemove: (id: string) => void;
 }
 
 export function FeaturedCard({ game, entry, installedManifest, installed, updatable, download, onInstall, onLaunch, onRemove }: FeaturedCardProps) {

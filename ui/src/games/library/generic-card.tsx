@@ -1,17 +1,12 @@
 import { useState } from 'react';
-import type { GameCatalogEntry, GameDownload } from '../types';
+import type { GameCatalogEntry } from '../types';
+import type { GameCardProps } from './card-props';
 import { useGameText } from '../texts';
 import { DownloadProgress } from './download-progress';
 import { formatBundleSize } from './featured-games';
 
-interface GenericCardProps {
+interface GenericCardProps extends GameCardProps {
   entry: GameCatalogEntry;
-  installed: boolean;
-  updatable: boolean;
-  download: GameDownload | null;
-  onInstall: (entry: GameCatalogEntry) => void;
-  onLaunch: (entry: GameCatalogEntry) => void;
-  onRemove: (id: string) => void;
 }
 
 export function GenericCard({ entry, installed, updatable, download, onInstall, onLaunch, onRemove }: GenericCardProps) {

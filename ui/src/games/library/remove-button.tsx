@@ -4,7 +4,8 @@ import { useGameText } from '../texts';
 export const REMOVE_ARM_MS = 3000;
 
 /** A remove control that asks for a second tap within 3 s before it acts. */
-export function ArmedRemoveButton({ onRemove }: { onRemove: () => void }) {
+/** `title` names what goes (the default: a game). */
+export function ArmedRemoveButton({ onRemove, title }: { onRemove: () => void; title?: string }) {
   const t = useGameText();
   const [armed, setArmed] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -28,8 +29,8 @@ export function ArmedRemoveButton({ onRemove }: { onRemove: () => void }) {
     <button
       type="button"
       className={`game-remove${armed ? ' is-armed' : ''}`}
-      title={t(armed ? 'tapAgain' : 'removeGame')}
-      aria-label={t(armed ? 'tapAgain' : 'removeGame')}
+      title={armed ? t('tapAgain') : (title ?? t('removeGame'))}
+      aria-label={armed ? t('tapAgain') : (title ?? t('removeGame'))}
       onClick={press}
     >
       {armed ? t('tapToConfirm') : '✕'}

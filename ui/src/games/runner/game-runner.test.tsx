@@ -3,6 +3,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock, type MockInstance } from 'vitest';
 import { trackEvent, useAuthStore, useTorqleStore } from '../../account';
 import { apiService, useHoursStore, type HoursState } from '../../mining';
+import { PREVIEW_MS, useThemeStore } from '../../media';
 import { useLocaleStore } from '../../shell/i18n';
 import { entryFor } from '../testing/bundles';
 import { GameRunner } from './game-runner';
@@ -233,6 +234,18 @@ describe('game runner', () => {
       level: '3',
       mode: undefined,
     });
+  });
+
+  it('tells a ready game about a theme preview, and about the selected theme when it ends', () => {
+    useThemeStore.setState({ selected: 'classic', previewing: null });
+    mount();
+    fromGame({ type: 'game:ready' });
+    const themeOf = () => (lastSent('hub:theme')?.payload as { theme: string; themeId: string; tokens: { id: string } });
+    expect(themeOf()).toMatchObject({ theme: 'classic', themeId: 'classic', tokens: { id: 'classic' } });
+    act(() => useThemeStore.getState().startPreview('cyber'));
+    expect(themeOf()).toMatchObject({ theme: 'cyber', tokens: { id: 'cyber' } });
+    advance(PREVIEW_MS);
+    expect(themeOf()).toMatchObject({ theme: 'classic', tokens: { id: 'classic' } });
   });
 
   it('tells a ready game when the language changes', () => {
