@@ -1,4 +1,3 @@
-export { copyText } from './copy-text';
 export { MinerAddressForm } from './miner-address-form';
 export { useTorqReporter } from './use-torq-reporter';
 export { WalletConfirmScreen } from './wallet-confirm-screen';
