@@ -20,6 +20,7 @@ beforeAll(async () => {
   // Lazy views: loaded once here so that a switch only waits for a few turns.
   await import('./profile-view');
   await import('../../media/leaderboard');
+  await import('../../games/library/game-library-view');
 });
 
 beforeEach(() => {
