@@ -1,8 +1,9 @@
 import { useEffect } from 'react';
 import { invokeHost } from '../desktop';
+import { UpdatePrompt } from '../desktop/update';
 import { SoundEngine } from '../media';
 import { bootSession } from './boot-store';
-import { GiftModalSlot, UpdatePromptSlot } from './hub';
+import { GiftModalSlot } from './hub';
 import { RootScreen } from './root-screen';
 import { ToastStack } from './toasts';
 
@@ -45,7 +46,7 @@ export function App() {
   return (
     <>
       <RootScreen />
-      <UpdatePromptSlot />
+      <UpdatePrompt />
       <GiftModalSlot />
       <ToastStack />
     </>

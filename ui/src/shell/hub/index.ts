@@ -1,3 +1,3 @@
 export type { ShellView } from './bottom-bar';
 export { HubShell } from './hub-shell';
-export { GiftModalSlot, UpdatePromptSlot } from './slots';
+export { GiftModalSlot } from './slots';

@@ -91,11 +91,6 @@ export function SettingsScreenSlot() {
   );
 }
 
-/** Above every root screen: the update prompt. */
-export function UpdatePromptSlot() {
-  return null;
-}
-
 /** Above every root screen: the one-time gift. */
 export function GiftModalSlot() {
   return null;

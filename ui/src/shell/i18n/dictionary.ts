@@ -87,11 +87,14 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'update.ctaWeb': { en: 'Update', ru: 'Обновить' },
   'update.ctaDownload': { en: 'Download', ru: 'Скачать' },
   'update.sublineWeb': { en: 'Reload will apply the new version', ru: 'Перезагрузка применит новую версию' },
-  'update.sublineDeskapp': { en: '.exe installer will start downloading', ru: 'Начнётся загрузка установщика .exe' },
+  'update.sublineDeskapp': {
+    en: 'The update downloads, installs and restarts the app',
+    ru: 'Обновление загрузится, установится и перезапустит приложение',
+  },
   'update.sublineApk': { en: 'APK download will start', ru: 'Начнётся загрузка APK' },
   'update.dismiss': { en: 'Dismiss', ru: 'Скрыть' },
   'update.platformWeb': { en: 'BROWSER', ru: 'БРАУЗЕР' },
-  'update.platformDeskapp': { en: 'WINDOWS', ru: 'WINDOWS' },
+  'update.platformDeskapp': { en: 'LINUX', ru: 'LINUX' },
   'update.platformApk': { en: 'ANDROID', ru: 'ANDROID' },
   'update.notesHeader': { en: "What's new:", ru: 'Что нового:' },
   'update.installerReady': {
@@ -99,6 +102,9 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     ru: 'Когда установщик загрузится — закройте приложение, чтобы запустить обновление.',
   },
   'update.quitAndInstall': { en: 'Quit & Install', ru: 'Выйти и установить' },
+  'update.downloading': { en: 'Downloading… {percent}%', ru: 'Загрузка… {percent}%' },
+  'update.installing': { en: 'Verifying and installing…', ru: 'Проверка и установка…' },
+  'update.restarting': { en: 'Restarting…', ru: 'Перезапуск…' },
 
   // Mining panel
   'mining.hoursUnit': { en: 'h', ru: 'ч' },
