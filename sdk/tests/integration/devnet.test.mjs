@@ -116,13 +116,11 @@ describe('SDK against devnet', () => {
     found.free();
   });
 
-  test('a session signed with another key than the registered one is rejected', async (t) => {
+  // Such a miner could only sign sessions the network rejects (devnet's contract tests cover that).
+  test('a secret that does not belong to the registered key is refused when the miner is built', async (t) => {
     const registered = await keyPair();
     const other = await keyPair();
-    const { miner } = await approvedMiner(t, 'bob', registered.public, other.secret);
-    const events = await runSession(miner, [[110, 130], [111, 131]]);
-    assert.ok(events.some((e) => e.action === 'session_rejected'), JSON.stringify(events));
-    assert.ok(!events.some((e) => e.action === 'session_accepted'));
+    await assert.rejects(approvedMiner(t, 'bob', registered.public, other.secret), /does not belong to the secret key/);
   });
 
   test('a socket lost around the submission is survived when the caller reconnects it', async (t) => {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuthStore } from '../../account';
 import { SoundEngine } from '../../media';
 import { useT } from '../../shell/i18n';
@@ -49,6 +49,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
 
   const now = useTicker(1000);
   const [pickerOpen, setPickerOpen] = useState(false);
+  const pickerAnchor = useRef<HTMLSpanElement>(null);
   const [keptStart, setKeptStart] = useState<bigint | null>(null);
 
   const walletName = user?.walletName ?? '';
@@ -215,7 +216,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
       <div className="rows">
         <div className="row">
           <span className="row-label">Tap speed</span>
-          <span className="row-value picker-anchor">
+          <span className="row-value picker-anchor" ref={pickerAnchor}>
             <button
               type="button"
               className="chip-button"
@@ -229,6 +230,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
               <TapSpeedPicker
                 value={tapsPerEpoch}
                 onClose={closePicker}
+                anchor={pickerAnchor}
                 onPick={(value) => {
                   setTapsPerEpoch(value);
                   setPickerOpen(false);

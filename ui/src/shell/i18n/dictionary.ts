@@ -75,6 +75,11 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     ru: 'Ключи привязаны к платформе, на которой вы их подтвердили. Если вы настроили их в настольном приложении, подтвердите их заново в веб-версии или APK.',
   },
   'auth.genKeys': { en: 'Generating mining keys...', ru: 'Генерация ключей майнинга...' },
+  'auth.secureConnection.title': { en: 'Secure connection needed', ru: 'Нужно защищённое соединение' },
+  'auth.secureConnection.body': {
+    en: 'This page is open over an insecure connection, so it cannot keep your mining key safe. Open it over https to start mining. You can still play without mining.',
+    ru: 'Страница открыта по незащищённому соединению и не может надёжно хранить ключ майнинга. Откройте её по https, чтобы начать майнинг. Играть без майнинга можно и так.',
+  },
 
   // Update prompt
   'update.badge': { en: '★ Update available', ru: '★ Доступно обновление' },
