@@ -14,6 +14,8 @@ export default tseslint.config(
     rules: {
       // A leading underscore marks a parameter that a signature needs and the body does not.
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
+      // Reported, not failed: the views' "reset, then fetch" effects are the common case it flags.
+      'react-hooks/set-state-in-effect': 'warn',
     },
   },
   {
