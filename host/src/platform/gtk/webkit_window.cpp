@@ -164,11 +164,18 @@ class webkit_window final : public window, public web_view {
     return true;
   }
   bool focus() override {
+    // gtk_window_present() would also un-minimise: only a second launch does that.
+    if (is_minimized()) return true;
     gtk_window_present(GTK_WINDOW(m_window));
     return true;
   }
   bool unminimize() override {
     gtk_window_deiconify(GTK_WINDOW(m_window));
+    gtk_window_present(GTK_WINDOW(m_window));
+    return true;
+  }
+  bool minimize() override {
+    gtk_window_iconify(GTK_WINDOW(m_window));
     return true;
   }
   web_view& view() override { return *this; }
@@ -188,6 +195,11 @@ class webkit_window final : public window, public web_view {
   }
 
  private:
+  bool is_minimized() const {
+    auto* surface = gtk_widget_get_window(m_window);
+    return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  }
+
   // With a GPU, compositing on demand keeps animations, video and WebGL smooth. Without one
   // (no DRM render node), GL would run on a CPU rasterizer: slower than WebKit's own CPU painting
   // and some 60 MB more memory, so compositing stays off.
