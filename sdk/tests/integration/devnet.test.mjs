@@ -116,13 +116,15 @@ describe('SDK against devnet', () => {
     found.free();
   });
 
-  test('a session signed with another key than the registered one is rejected', async (t) => {
+  test('a miner whose secret is not the registered key cannot open a session, nor block the key holder', async (t) => {
     const registered = await keyPair();
     const other = await keyPair();
-    const { miner } = await approvedMiner(t, 'bob', registered.public, other.secret);
-    const events = await runSession(miner, [[110, 130], [111, 131]]);
-    assert.ok(events.some((e) => e.action === 'session_rejected'), JSON.stringify(events));
-    assert.ok(!events.some((e) => e.action === 'session_accepted'));
+    const { miner, address } = await approvedMiner(t, 'bob', registered.public, other.secret);
+    const refused = await miner.start(SESSION_MS, () => {}).then(() => null, (e) => e);
+    assert.ok(refused && isContractRefusal(refused.message, [53]), `start: ${refused?.message}`);
+    const holder = await sdk.Miner.new(endpoints(), APP_ID, address, registered.public, registered.secret);
+    t.after(() => holder.free());
+    assert.equal(await holder.can_start(), true, 'no session was opened for the miner');
   });
 
   test('a socket lost around the submission is survived when the caller reconnects it', async (t) => {
