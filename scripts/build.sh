@@ -16,6 +16,9 @@ if has_target sdk_wasm; then
   cmake --build "$build_dir" --target sdk_wasm -j "$jobs"
 fi
 
+echo "[build] art"
+node art/render.mjs ui/public
+
 if [ -f ui/package.json ]; then
   echo "[build] ui"
   (cd ui && npm run --silent build)

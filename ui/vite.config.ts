@@ -4,6 +4,8 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
+import { packagedAudio } from './vite-plugins/packaged-audio.ts';
+import { packagedFonts } from './vite-plugins/packaged-fonts.ts';
 
 const uiDir = dirname(fileURLToPath(import.meta.url));
 const repoDir = resolve(uiDir, '..');
@@ -58,7 +60,7 @@ function readSdkDigests(): Record<string, string> {
 applySettingsDefaults();
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), packagedFonts(), packagedAudio()],
   define: {
     __QUILL_SDK_DIGESTS__: JSON.stringify(readSdkDigests()),
   },
@@ -70,7 +72,8 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['src/**/*.test.{ts,tsx}'],
+    // The games' rules engines are plain modules beside their games; their tables run here too.
+    include: ['src/**/*.test.{ts,tsx}', '../games/**/*.test.js'],
     setupFiles: ['./vitest.setup.ts'],
     restoreMocks: true,
   },

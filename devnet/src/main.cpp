@@ -92,6 +92,7 @@ int run(const devnet::options& opts) {
         return 1;
     }
     cors.allow_defaults(*port);
+    for (const auto& origin : opts.allow_origins) cors.allow(origin);
     server.set_pre_dispatch(
         [&faults](const http::request& req, bool upgrade) { return faults.on_request(req, upgrade); });
     server.set_tick([&] {

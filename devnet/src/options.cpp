@@ -34,11 +34,13 @@ std::string usage() {
   --sdk-dir DIR            where quill_sdk.js and quill_sdk_bg.wasm are served from
   --ui-dir DIR             serve a built web UI at / (single-page fallback to index.html;
                            default: the repository's ui/dist; "" serves none)
-  --games-dir DIR          game bundles and music packs, one folder each (default: the repository's games)
+  --games-dir DIR          game bundles and music packs, one folder each (default: the build's bundles of games/)
   --releases-dir DIR       version.json, deskapp-latest.json and downloads/ (default: devnet/releases)
   --whitelist NAME         a wallet that mines without spending hours (repeatable)
   --notify-bot-url URL     chat bot address the notification links point to
   --wallet NAME            seed another wallet besides demo, alice and bob (repeatable)
+  --allow-origin ORIGIN    admit another origin (the UI served under another host name; repeatable)
+  --test-bundle zip-slip   add a bundle clients must refuse (tests only; an entry named ../escape.js)
   --reward-per-tap NANO    reward per credited tap in nano-TORQ (default 1000000)
   --cooldown-ms N          can_start cooldown after a session result (default 2000)
   --claim-spacing-ms N     least time between two reward claims of a miner (default 1000)
@@ -93,6 +95,12 @@ result<options> parse_options(const std::vector<std::string>& args) {
             opts.notify_bot_url = value;
         } else if (name == "--wallet") {
             opts.wallets.push_back(value);
+        } else if (name == "--allow-origin") {
+            if (value.rfind("https://", 0) != 0 && value.rfind("http://", 0) != 0) return bad();
+            opts.allow_origins.push_back(value);
+        } else if (name == "--test-bundle") {
+            if (value != "zip-slip") return bad();
+            opts.test_bundles.push_back(value);
         } else if (name == "--reward-per-tap") {
             auto v = parse_number<std::int64_t>(value);
             if (!v || *v < 0 || *v > 1'000'000'000'000) return bad();

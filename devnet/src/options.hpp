@@ -28,6 +28,8 @@ struct options {
     std::vector<std::string> whitelist;  // wallets that mine without spending hours
     std::string notify_bot_url = "https://t.me/TapquarryDevnetBot";
     std::vector<std::string> wallets;  // seeded besides the demo wallets
+    std::vector<std::string> allow_origins;  // admitted by CORS besides the host's and devnet's own
+    std::vector<std::string> test_bundles;  // bundles clients must refuse, for tests (zip-slip)
     fault_options faults;
     std::optional<std::uint64_t> seed;
     std::size_t max_body_bytes = 1024 * 1024;

@@ -33,7 +33,7 @@ navigation_verdict decide_navigation(navigation_kind kind, std::string_view uri)
     case navigation_kind::frame_navigation:
       return is_frame_content(uri) ? navigation_verdict::allow : navigation_verdict::refuse;
     case navigation_kind::new_window:
-      return navigation_verdict::refuse;
+      return is_openable_uri(uri) ? navigation_verdict::open_in_browser : navigation_verdict::refuse;
   }
   return navigation_verdict::refuse;
 }

@@ -11,9 +11,9 @@ enum class navigation_kind {
   main_frame_document,
   // Any frame starts loading an address; which frame is not known at this point.
   frame_navigation,
-  // The page asks for a new window (target "_blank" clicked past the link rules, window.open).
-  // The web view opens none: the link rules already hand the clicks meant for the browser to the
-  // link opener, and a middle click is left to the web view, which ignores it.
+  // The page asks for a new window (target "_blank" clicked past the link rules, window.open). No
+  // window opens: the app's own links reach the link opener through the link rules before this,
+  // and a game frame's "_blank" links arrive here and go to the link opener too.
   new_window,
 };
 

@@ -346,9 +346,13 @@ TEST(app_navigation, main_frame_stays_on_the_app_and_frames_may_load_web_pages) 
        {"[deskapp] navigation refused: address with scheme \"file\""}},
       {frame_navigation, "ftp://example.org/", navigation_verdict::refuse, {},
        {"[deskapp] navigation refused: address with scheme \"ftp\""}},
-      // A middle click on a link is left to the web view, which opens no windows.
-      {new_window, "https://example.org/", navigation_verdict::refuse, {}, {}},
+      // A "_blank" link in a game frame, or a middle click: the browser gets it, no window opens.
+      {new_window, "https://example.org/", navigation_verdict::open_in_browser, {"open https://example.org/"},
+       {handed}},
+      {new_window, "mailto:team@example.org", navigation_verdict::open_in_browser, {"open mailto:team@example.org"},
+       {handed}},
       {new_window, "tapquarry://app/", navigation_verdict::refuse, {}, {}},
+      {new_window, "javascript:alert(1)", navigation_verdict::refuse, {}, {}},
   };
   for (const auto& c : cases) {
     app_fixture f;

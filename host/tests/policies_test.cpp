@@ -2,6 +2,7 @@
 
 #include "caller_policy.hpp"
 #include "link_policy.hpp"
+#include "permission_policy.hpp"
 
 namespace tapquarry {
 namespace {
@@ -76,6 +77,35 @@ TEST(caller_policy, tokens_are_fresh_hex) {
   EXPECT_EQ(a.size(), 32u);
   EXPECT_NE(a, b);
   EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+
+TEST(permission_policy, grants_capture_only_to_our_page_and_logs_both) {
+  struct {
+    permission_kind kind;
+    const char* page;
+    bool allowed;
+    const char* line;
+  } cases[] = {
+      {permission_kind::camera, "tapquarry://app/", true, "[deskapp] permission camera allowed for tapquarry://app/"},
+      {permission_kind::camera_and_microphone, "tapquarry://app/#x", true, nullptr},
+      {permission_kind::camera, "http://127.0.0.1:8787/games/snake/index.html", false,
+       "[deskapp] permission camera denied for http://127.0.0.1:8787/games/snake/index.html"},
+      {permission_kind::camera, "tapquarry://appx/", false, nullptr},
+      {permission_kind::screen_capture, "tapquarry://app/", false,
+       "[deskapp] permission screen capture denied for tapquarry://app/"},
+      {permission_kind::other, "tapquarry://app/", false, "[deskapp] permission other denied for tapquarry://app/"},
+      {permission_kind::microphone, "", false, nullptr},
+      {permission_kind::camera, "https://evil.example/\nforged", false,
+       "[deskapp] permission camera denied for https://evil.example/?forged"},
+  };
+  for (const auto& c : cases) {
+    auto decision = decide_permission(c.kind, c.page);
+    EXPECT_EQ(decision.allowed, c.allowed) << c.page;
+    if (c.line) EXPECT_EQ(decision.log_line, c.line);
+  }
+  EXPECT_EQ(decide_permission(permission_kind::camera, "https://x/\n[deskapp] fake").log_line.find('\n'),
+            std::string::npos);
 }
 
 }  // namespace

@@ -21,3 +21,5 @@ interface ImportMeta {
 
 /** SHA-256 hex digests of the SDK files, keyed by file name; filled in at build time. */
 declare const __QUILL_SDK_DIGESTS__: Record<string, string>;
+
+declare module 'virtual:packaged-fonts.css';

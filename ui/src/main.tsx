@@ -1,6 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App, ErrorBoundary, startApp } from './shell';
+import 'virtual:packaged-fonts.css';
 import './shell/styles.css';
 
 startApp();

@@ -16,7 +16,9 @@ void register_routes(http::router& routes, services& s) {
     app_settings settings{s.opts.notify_bot_url, s.opts.whitelist};
 
     std::vector<std::string> problems;
-    auto games = std::make_shared<const catalog::game_catalog>(catalog::game_catalog::load(games_dir, problems));
+    auto loaded = catalog::game_catalog::load(games_dir, problems);
+    for (const auto& name : s.opts.test_bundles) loaded.add_test_bundle(name);
+    auto games = std::make_shared<const catalog::game_catalog>(std::move(loaded));
     for (const auto& problem : problems) std::cout << "[devnet] games: skipped " << problem << "\n";
     std::cout << "[devnet] games catalog from " << games_dir << ": " << games->bundles().size() << " bundles\n";
     auto releases = std::make_shared<const catalog::release_shelf>(releases_dir);

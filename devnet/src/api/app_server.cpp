@@ -73,6 +73,13 @@ void app_server::add_routes(http::router& routes) {
     routes.get("/api/:game/leaderboard/by-hands", api_handler([self](const http::request& req) {
                    return self->game_board_list(req, "leaderboard/by-hands");
                }));
+    // Games post a round's result to the same path the hub reads their list from.
+    routes.post("/api/:game/leaderboard", api_handler([self](const http::request& req) {
+                    return self->post_to_game_board(req, "leaderboard");
+                }));
+    routes.post("/api/:game/leaderboard/by-hands", api_handler([self](const http::request& req) {
+                    return self->post_to_game_board(req, "leaderboard/by-hands");
+                }));
     routes.get("/api/epoch", bind(&app_server::epoch));
     routes.get("/api/miner/stats", bind(&app_server::miner_stats));
     routes.get("/api/miner/wallet-balance", bind(&app_server::wallet_balance));
@@ -255,7 +262,7 @@ json app_server::submit_game_score(const http::request& req) {
     return {{"ok", true}, {"gameId", board->game_id}, {"board", board->board}};
 }
 
-json app_server::game_board_list(const http::request& req, std::string_view route) {
+const game_board& app_server::board_of_route(const http::request& req, std::string_view route) const {
     const std::string& game = req.params.at("game");
     if (!is_board_game(game)) throw api_error(404, "not found");
     std::map<std::string, std::string> query;
@@ -263,11 +270,25 @@ json app_server::game_board_list(const http::request& req, std::string_view rout
         if (auto value = req.query_param(key)) query[key] = *value;
     const game_board* board = find_board_for_route(game, route, query);
     if (!board) throw api_error(404, "no such leaderboard for this game");
+    return *board;
+}
+
+json app_server::game_board_list(const http::request& req, std::string_view route) {
+    const game_board& board = board_of_route(req, route);
     std::int64_t limit = int_query(req, "limit", 1, 100, 50);
     json entries = json::array();
-    for (const auto& r : game_scores_.top(*board, limit))
+    for (const auto& r : game_scores_.top(board, limit))
         entries.push_back({{"rank", r.rank}, {"walletName", r.wallet}, {"value", r.value}});
-    return {{"gameId", board->game_id}, {"board", board->board}, {"metric", board->metric}, {"entries", entries}};
+    return {{"gameId", board.game_id}, {"board", board.board}, {"metric", board.metric}, {"entries", entries}};
+}
+
+json app_server::post_to_game_board(const http::request& req, std::string_view route) {
+    const game_board& board = board_of_route(req, route);
+    json body = read_json_body(req);
+    std::string wallet = wallet_field(body, "walletName");
+    std::int64_t score = count_field(body, "score", 1'000'000'000'000);
+    game_scores_.submit(board, wallet, score);
+    return {{"ok", true}, {"gameId", board.game_id}, {"board", board.board}};
 }
 
 json app_server::epoch(const http::request&) {

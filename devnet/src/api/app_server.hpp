@@ -53,6 +53,8 @@ private:
     json acknowledge_payouts(const http::request& req);
     json submit_game_score(const http::request& req);
     json game_board_list(const http::request& req, std::string_view route);
+    json post_to_game_board(const http::request& req, std::string_view route);
+    const game_board& board_of_route(const http::request& req, std::string_view route) const;
     json epoch(const http::request& req);
     json miner_stats(const http::request& req);
     json wallet_balance(const http::request& req);

@@ -142,6 +142,27 @@ game_catalog game_catalog::load(const fs::path& dir, std::vector<std::string>& p
     return catalog;
 }
 
+bool game_catalog::add_test_bundle(std::string_view name) {
+    if (name != "zip-slip") return false;
+    if (find(name)) return true;
+    // The writer refuses unsafe names, so a safe name of the same length is renamed in the bytes.
+    const std::string safe = "xx/escape.js", unsafe = "../escape.js";
+    game_bundle bundle;
+    bundle.id = "zip-slip";
+    bundle.files = {{"index.html", "<!doctype html><title>Zip slip</title>"}};
+    auto zip = write_zip({{"index.html", bundle.files.at("index.html")}, {safe, "parent.postMessage('escaped','*')"}});
+    if (!zip) return false;
+    for (auto at = zip->find(safe); at != std::string::npos; at = zip->find(safe, at)) zip->replace(at, safe.size(), unsafe);
+    bundle.zip = std::move(*zip);
+    bundle.entry = {{"id", bundle.id},           {"name", "Zip Slip"},
+                    {"version", "1.0.0"},        {"categories", nlohmann::json::array({"test"})},
+                    {"author", "devnet tests"},  {"bundleUrl", "/bundles/zip-slip.zip?v=1.0.0"},
+                    {"bundleSize", bundle.zip.size()}};
+    bundles_.push_back(std::move(bundle));
+    std::sort(bundles_.begin(), bundles_.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    return true;
+}
+
 nlohmann::json game_catalog::catalog_json() const {
     nlohmann::json games = nlohmann::json::array();
     for (const auto& bundle : bundles_) games.push_back(bundle.entry);

@@ -31,6 +31,10 @@ public:
     // Folders that cannot be bundled are skipped with a line in problems.
     static game_catalog load(const std::filesystem::path& dir, std::vector<std::string>& problems);
 
+    // Adds a bundle that clients must refuse, for tests of that refusal; false for an unknown name.
+    // "zip-slip": a bundle whose second entry climbs out of its folder ("../escape.js").
+    bool add_test_bundle(std::string_view name);
+
     nlohmann::json catalog_json() const; // {"games": [...]}, ordered by id
     const game_bundle* find(std::string_view id) const;
     const std::vector<game_bundle>& bundles() const { return bundles_; }

@@ -279,6 +279,14 @@ TEST_F(api_server, scores_and_leaderboards) {
     ASSERT_EQ(post("/api/game-scores", {{"gameId", "tile-merge"}, {"wallet", "lb-bob"}, {"value", 1024}}).status, 200);
     ASSERT_EQ(post("/api/game-scores", {{"gameId", "card-table"}, {"wallet", "lb-bob"}, {"value", 7}}).status, 200);
     ASSERT_EQ(post("/api/game-scores", {{"gameId", "card-table"}, {"wallet", "lb-bob"}, {"value", 5}}).status, 200);
+    // Games post to their own list's path; the query picks the board as it does for reading.
+    ASSERT_EQ(post("/api/block-stack/leaderboard?mode=marathon", {{"walletName", "lb-cid"}, {"score", 4200}}).status,
+              200);
+    ASSERT_EQ(post("/api/block-stack/leaderboard?mode=marathon", {{"walletName", "lb-cid"}, {"score", 900}}).status,
+              200);
+    EXPECT_EQ(post("/api/block-stack/leaderboard?mode=sprint", {{"walletName", "lb-cid"}, {"score", 1}}).status, 404);
+    EXPECT_EQ(post("/api/block-stack/leaderboard?mode=marathon", {{"walletName", "lb-cid"}, {"score", -1}}).status,
+              400);
     const std::pair<const char*, json> lists[] = {
         {"/api/king-board/leaderboard?mode=ai_normal&limit=50", json::array()},
         {"/api/gem-swap/leaderboard?metric=levels_completed&limit=50", json::array()},
@@ -287,7 +295,8 @@ TEST_F(api_server, scores_and_leaderboards) {
          json::array({{{"rank", 1}, {"walletName", "lb-ann"}, {"value", 2048}},
                       {{"rank", 2}, {"walletName", "lb-bob"}, {"value", 1024}}})},
         {"/api/sea-grid/leaderboard?mode=daily&limit=50", json::array()},
-        {"/api/block-stack/leaderboard?mode=marathon&limit=50", json::array()},
+        {"/api/block-stack/leaderboard?mode=marathon&limit=50",
+         json::array({{{"rank", 1}, {"walletName", "lb-cid"}, {"value", 4200}}})},
         {"/api/orbit-guard/leaderboard?mode=total&metric=score&limit=50", json::array()},
         {"/api/card-table/leaderboard/by-hands?limit=50",
          json::array({{{"rank", 1}, {"walletName", "lb-bob"}, {"value", 12}}})},

@@ -243,5 +243,20 @@ TEST(release_shelf, documents_and_downloads) {
     for (const auto& [name, found] : names) EXPECT_EQ(shelf.download(name).has_value(), found) << name;
 }
 
+TEST(game_catalog, test_bundle_climbs_out_of_its_folder) {
+    temp_dir games;
+    std::vector<std::string> problems;
+    auto catalog = catalog::game_catalog::load(games.path(), problems);
+    EXPECT_FALSE(catalog.add_test_bundle("unknown"));
+    ASSERT_TRUE(catalog.add_test_bundle("zip-slip"));
+    const auto* bundle = catalog.find("zip-slip");
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_NE(bundle->zip.find("../escape.js"), std::string::npos);
+    EXPECT_FALSE(catalog::read_stored_zip(bundle->zip)) << "our own reader refuses it too";
+    auto json = catalog.catalog_json();
+    ASSERT_EQ(json["games"].size(), 1u);
+    EXPECT_EQ(json["games"][0]["bundleSize"], bundle->zip.size());
+}
+
 } // namespace
 } // namespace devnet::testing

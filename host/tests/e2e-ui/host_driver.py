@@ -505,6 +505,15 @@ class Host(_Service):
             raise DriverError("no WebDriver session")
         return self._call(method, f"/session/{self.session}{path}", body, timeout)
 
+    # ---- frames ----------------------------------------------------------------------------
+
+    def switch_to_frame(self, element):
+        """Later finds, scripts and clicks act inside this frame element's document."""
+        self._session_call("POST", "/frame", {"id": {ELEMENT_KEY: element.id}})
+
+    def switch_to_top(self):
+        self._session_call("POST", "/frame", {"id": None})
+
     # ---- page ------------------------------------------------------------------------------
 
     def execute(self, script, *args):

@@ -33,3 +33,8 @@ export {
 } from './file-store';
 export { LS_INSTALLED_GAMES, hasUpdate, isInstalled, listInstalled, markPlayed } from './registry';
 export { PROTECTED_KEY_PREFIXES } from './storage-sweep';
+// The screens stay out of this face so that the shell can load them lazily, from
+// './library/game-library-view' (GameLibraryView) and './runner/game-runner' (GameRunner).
+export type { GameRunnerProps } from './runner/game-runner';
+export type { GameLibraryViewProps } from './library/game-library-view';
+export { ArmedRemoveButton } from './library/remove-button';

@@ -11,7 +11,7 @@ export const MAX_BUNDLE_DOWNLOAD_BYTES = MAX_BUNDLE_UNPACKED_BYTES + 4 * 1024 * 
 export const bundleAddress = (entry: GameCatalogEntry) =>
   entry.bundleUrl.startsWith('http') ? entry.bundleUrl : `${getServerOrigin()}${entry.bundleUrl}`;
 
-function join(chunks: Uint8Array[], length: number): Uint8Array {
+export function joinChunks(chunks: Uint8Array[], length: number): Uint8Array {
   const out = new Uint8Array(length);
   let at = 0;
   for (const chunk of chunks) {
@@ -41,7 +41,7 @@ async function download(entry: GameCatalogEntry, onProgress: (p: InstallProgress
     chunks.push(value);
     onProgress({ loaded, total, ratio: total > 0 ? loaded / total : 0 });
   }
-  return join(chunks, loaded);
+  return joinChunks(chunks, loaded);
 }
 
 export async function installBundle(

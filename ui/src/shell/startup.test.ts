@@ -34,3 +34,16 @@ describe('start-up', () => {
     expect(host.calls.map((c) => c.command)).toContain('open_devtools');
   });
 });
+
+describe('look before the first screen', () => {
+  it('applies the stored theme and text size when the start-up steps return', async () => {
+    localStorage.setItem('tapquarry-theme', JSON.stringify({ state: { selected: 'arcade', unlockedExtras: [] }, version: 0 }));
+    localStorage.setItem('tq-text-scale', 'big');
+    await start();
+    const root = document.documentElement;
+    expect(root.getAttribute('data-theme')).toBe('arcade');
+    expect(root.style.getPropertyValue('--theme-accent')).toBe('#ff3eb5');
+    expect(root.style.fontSize).toBe('18.4px');
+    localStorage.clear();
+  });
+});

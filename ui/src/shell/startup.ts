@@ -1,6 +1,8 @@
 import { APP_VERSION, getApiBase, initAnalytics } from '../account';
 import { invokeHost, isDesktopHost } from '../desktop';
+import { bootTheme } from '../media';
 import { installGlobalErrorHandlers } from './global-errors';
+import { bootTextScale } from './settings/text-scale-store';
 
 function handleServiceWorkers(): void {
   const sw = typeof navigator === 'undefined' ? undefined : navigator.serviceWorker;
@@ -35,6 +37,16 @@ export function startApp(): void {
   handleServiceWorkers();
   installGlobalErrorHandlers();
   void initAnalytics();
-  // Theme and text scale join here once they exist; their failures must not stop the start.
+  // Before the first screen, so that it is drawn in the user's look; a failure must not stop the start.
+  try {
+    bootTheme();
+  } catch {
+    // the default look stays
+  }
+  try {
+    bootTextScale();
+  } catch {
+    // the default size stays
+  }
   if (isDesktopHost()) installDevtoolsShortcut();
 }

@@ -40,6 +40,9 @@ void prepare_web_automation(WebKitSettings* settings) {
   // The page's console goes to the host's output, so a test sees what the page reported from its
   // first script on, before any session could listen.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  // Test machines have no camera: WebKit's own mock devices stand in, still behind the host's
+  // permission decision.
+  webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
 }
 
 void allow_web_automation(WebKitWebContext* context, WebKitWebView* view) {

@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "../../log.hpp"
+#include "../../permission_policy.hpp"
 #include "callback_guard.hpp"
 #include "gobject_ptr.hpp"
 #include "web_automation.hpp"
@@ -121,6 +123,8 @@ class webkit_window final : public window, public web_view {
     webkit_settings_set_enable_developer_extras(web_settings.get(), settings.developer_extras);
     webkit_settings_set_hardware_acceleration_policy(web_settings.get(), acceleration_policy());
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings.get(), FALSE);
+    // For the key-transfer scanner; each request still passes on_permission_request.
+    webkit_settings_set_enable_media_stream(web_settings.get(), TRUE);
     prepare_web_automation(web_settings.get());
 
     m_view = WEBKIT_WEB_VIEW(g_object_new(
@@ -145,6 +149,8 @@ class webkit_window final : public window, public web_view {
     g_signal_connect(m_window, "delete-event", G_CALLBACK(&webkit_window::on_delete), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(&webkit_window::on_decide_policy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(&webkit_window::on_load_changed), this);
+    g_signal_connect(m_view, "permission-request", G_CALLBACK(&webkit_window::on_permission_request),
+                     this);
 
     webkit_web_view_load_uri(m_view, settings.start_uri.c_str());
     if (settings.visible) {
@@ -264,6 +270,35 @@ class webkit_window final : public window, public web_view {
     without_exceptions("page load", [&] {
       if (self->m_hooks.on_page_loaded) self->m_hooks.on_page_loaded(uri ? uri : "");
     });
+  }
+
+  static permission_kind kind_of(WebKitPermissionRequest* request) {
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return permission_kind::other;
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    if (webkit_user_media_permission_is_for_display_device(media)) return permission_kind::screen_capture;
+    const bool video = webkit_user_media_permission_is_for_video_device(media);
+    const bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    if (video && audio) return permission_kind::camera_and_microphone;
+    if (video) return permission_kind::camera;
+    if (audio) return permission_kind::microphone;
+    return permission_kind::other;
+  }
+
+  // Every request is answered here, so none falls through to WebKit's default (deny without a trace).
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+    bool allowed = false;
+    without_exceptions("permission request", [&] {
+      const gchar* uri = webkit_web_view_get_uri(view);
+      auto decision = decide_permission(kind_of(request), uri ? uri : "");
+      log_to_stdout(decision.log_line);
+      allowed = decision.allowed;
+    });
+    if (allowed) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
   }
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 
 interface Matrix {
   size: number;
@@ -6,10 +6,10 @@ interface Matrix {
 }
 
 /** One path of unit squares; the SVG's viewBox scales it to the drawn size. */
-async function encode(text: string): Promise<Matrix> {
-  // Only the waiting screen needs the encoder, so it stays out of the first load.
+async function encode(text: string, level: QrLevel): Promise<Matrix> {
+  // Only the waiting screen and the key-transfer dialog need the encoder, so it stays out of the first load.
   const { default: qrcode } = await import('qrcode-generator');
-  const qr = qrcode(0, 'H');
+  const qr = qrcode(0, level);
   qr.addData(text, 'Byte');
   qr.make();
   const size = qr.getModuleCount();
@@ -27,14 +27,26 @@ async function encode(text: string): Promise<Matrix> {
   return { size, path };
 }
 
-/** QR code (level H), black on white, no quiet zone of its own: the tile around it provides one. */
-export function QrCode({ text, size = 200, label }: { text: string; size?: number; label: string }) {
+type QrLevel = 'L' | 'M' | 'Q' | 'H';
+
+interface QrCodeProps {
+  text: string;
+  size?: number;
+  label: string;
+  level?: QrLevel;
+  dark?: string;
+  /** Shown until the encoder has loaded; an empty tile by default. */
+  loading?: ReactNode;
+}
+
+/** QR code, dark on white, no quiet zone of its own: the tile around it provides one. */
+export function QrCode({ text, size = 200, label, level = 'H', dark = '#000000', loading }: QrCodeProps) {
   const [matrix, setMatrix] = useState<{ text: string; m: Matrix } | null>(null);
   const [failed, setFailed] = useState(false);
 
   useEffect(() => {
     let live = true;
-    encode(text).then(
+    encode(text, level).then(
       (m) => live && setMatrix({ text, m }),
       (err: unknown) => {
         console.error('[KeySetup] QR encoding failed:', err);
@@ -44,11 +56,15 @@ export function QrCode({ text, size = 200, label }: { text: string; size?: numbe
     return () => {
       live = false;
     };
-  }, [text]);
+  }, [text, level]);
 
   if (failed) return null;
   if (!matrix || matrix.text !== text) {
-    return <div className="si-qr-placeholder" style={{ width: size, height: size }} aria-busy="true" />;
+    return (
+      <div className="si-qr-placeholder" style={{ width: size, height: size }} aria-busy="true">
+        {loading}
+      </div>
+    );
   }
   const { size: modules, path } = matrix.m;
   return (
@@ -63,7 +79,7 @@ export function QrCode({ text, size = 200, label }: { text: string; size?: numbe
       data-modules={modules}
     >
       <rect width={modules} height={modules} fill="#ffffff" />
-      <path d={path} fill="#000000" />
+      <path d={path} fill={dark} />
     </svg>
   );
 }

@@ -16,6 +16,9 @@ export interface DevnetStack {
   /** The miner's counters as the network answers them (GraphQL MinerAccount). */
   minerAccount(address: string): Promise<MinerAccount>;
   log(): string;
+  /** Ends devnet and keeps the UI build, so that the same origin can come back with `restart`. */
+  stop(): Promise<void>;
+  restart(): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -95,23 +98,33 @@ export async function startDevnetStack(devnetArgs: string[] = [], options: { por
   }
 
   let output = '';
-  const devnet: ChildProcess = spawn(
-    devnetBinary(),
-    ['--port', String(chosen), '--data', ':memory:', '--sdk-dir', resolve(repoDir, 'sdk/dist'), ...uiArgs, ...devnetArgs],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  );
-  devnet.stdout?.on('data', (d: Buffer) => (output += d.toString()));
-  devnet.stderr?.on('data', (d: Buffer) => (output += d.toString()));
-  for (let i = 0; ; i += 1) {
-    if (devnet.exitCode !== null) throw new Error(`devnet exited (${devnet.exitCode}):\n${output}`);
-    try {
-      if ((await fetch(`${origin}/api/health`)).ok) break;
-    } catch {
-      // not listening yet
+  let devnet: ChildProcess;
+  const launch = async () => {
+    devnet = spawn(
+      devnetBinary(),
+      ['--port', String(chosen), '--data', ':memory:', '--sdk-dir', resolve(repoDir, 'sdk/dist'), ...uiArgs, ...devnetArgs],
+      { stdio: ['ignore', 'pipe', 'pipe'] },
+    );
+    devnet.stdout?.on('data', (d: Buffer) => (output += d.toString()));
+    devnet.stderr?.on('data', (d: Buffer) => (output += d.toString()));
+    for (let i = 0; ; i += 1) {
+      if (devnet.exitCode !== null) throw new Error(`devnet exited (${devnet.exitCode}):\n${output}`);
+      try {
+        if ((await fetch(`${origin}/api/health`)).ok) break;
+      } catch {
+        // not listening yet
+      }
+      if (i > 100) throw new Error(`devnet did not answer on ${origin}:\n${output}`);
+      await new Promise((r) => setTimeout(r, 100));
     }
-    if (i > 100) throw new Error(`devnet did not answer on ${origin}:\n${output}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  };
+  const stop = async () => {
+    if (devnet.exitCode !== null) return;
+    const exited = new Promise((ok) => devnet.once('exit', ok));
+    devnet.kill('SIGTERM');
+    await exited;
+  };
+  await launch();
 
   return {
     origin,
@@ -137,12 +150,13 @@ export async function startDevnetStack(devnetArgs: string[] = [], options: { por
       return { tapSum: Number(m.tapSum), tapSum5m: Number(m.tapSum5m), epoch5mStart: Number(m.epoch5mStart) };
     },
     log: () => output,
+    stop,
+    async restart() {
+      await stop();
+      await launch();
+    },
     async close() {
-      if (devnet.exitCode === null) {
-        const exited = new Promise((ok) => devnet.once('exit', ok));
-        devnet.kill('SIGTERM');
-        await exited;
-      }
+      await stop();
       rmSync(outDir, { recursive: true, force: true });
     },
   };

@@ -1,0 +1,93 @@
+// The game's side of the hub's message protocol. Everything from the hub is outside input: only the
+// parent window is listened to, and every payload field is checked before use.
+
+/**
+ * @typedef {{
+ *   onTheme?(tokens: Record<string, unknown>): void,
+ *   onLocale?(locale: string): void,
+ *   onPause?(): void,
+ *   onResume?(): void,
+ * }} HubHandlers
+ */
+
+/** @param {HubHandlers} handlers */
+export function connectHub(handlers) {
+  const parent = window.parent !== window ? window.parent : null;
+  // Until the hub has spoken we cannot know its origin; after that we address it exactly.
+  let hubOrigin = '*';
+  const wallet = { walletName: '', apiBase: '' };
+
+  function send(type, payload) {
+    if (parent) parent.postMessage(payload ? { type, payload } : { type }, hubOrigin);
+  }
+
+  function takeWallet(payload) {
+    if (typeof payload.walletName === 'string') wallet.walletName = payload.walletName.trim();
+    if (typeof payload.apiBase === 'string' && /^https?:\/\//.test(payload.apiBase)) {
+      wallet.apiBase = payload.apiBase.replace(/\/+$/, '');
+    }
+    if (typeof payload.locale === 'string') handlers.onLocale?.(payload.locale);
+  }
+
+  window.addEventListener('message', (event) => {
+    if (!parent || event.source !== parent) return;
+    const data = event.data;
+    if (!data || typeof data !== 'object' || typeof data.type !== 'string') return;
+    if (event.origin && event.origin !== 'null') hubOrigin = event.origin;
+    const payload = data.payload && typeof data.payload === 'object' ? data.payload : {};
+    switch (data.type) {
+      case 'hub:theme':
+        if (payload.tokens && typeof payload.tokens === 'object') handlers.onTheme?.(payload.tokens);
+        break;
+      case 'hub:locale':
+        if (typeof payload.locale === 'string') handlers.onLocale?.(payload.locale);
+        break;
+      case 'hub:wallet':
+        takeWallet(payload);
+        break;
+      case 'hub:pause':
+        handlers.onPause?.();
+        break;
+      case 'hub:resume':
+        handlers.onResume?.();
+        break;
+      default:
+        break;
+    }
+  });
+
+  return {
+    wallet,
+    /** announces the game and asks for what the hub only sends on request */
+    ready() {
+      send('game:ready');
+      send('game:request-wallet');
+      send('game:request-theme');
+    },
+    /** @param {{ duration: number, score: number, mode: string }} result */
+    ended(result) {
+      send('game:ended', result);
+    },
+    exit() {
+      send('game:exit');
+    },
+    /**
+     * Posts a result to the game's leaderboard on the hub's server; needs the wallet the hub named.
+     * @param {string} path the board's path under the API base, e.g. "/tile-merge/leaderboard?mode=endless"
+     * @param {number} score
+     */
+    async submitScore(path, score) {
+      if (!wallet.walletName || !wallet.apiBase || !(score > 0)) return false;
+      try {
+        const res = await fetch(`${wallet.apiBase}${path}`, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify({ walletName: wallet.walletName, score: Math.round(score) }),
+        });
+        return res.ok;
+      } catch {
+        return false; // a lost score never interrupts play
+      }
+    },
+  };
+}

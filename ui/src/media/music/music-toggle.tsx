@@ -1,0 +1,91 @@
+import { useEffect, useRef } from 'react';
+import { useGameLibraryStore } from '../../games';
+import { SoundEngine } from '../sound-engine';
+import { BUILT_IN_PACK } from './music-files';
+import { playNextAcrossPacks, playTrack, resumeMusic, useIsInstalled, useMusicView } from './music-hooks';
+import { SpeakerIcon } from './music-icons';
+import { BUILT_IN_TRACKS, musicPlayer } from './music-player';
+import './music.css';
+
+const INSTALL_RECHECK_MS = 2000;
+const firstTrack = () => ({ pack: BUILT_IN_PACK, track: BUILT_IN_TRACKS[0] });
+
+/** The built-in pack was just downloaded by one of the controls: start its first track. */
+export function useStartWhenDownloaded(): void {
+  const status = useGameLibraryStore((s) => (s.download?.gameId === BUILT_IN_PACK ? s.download.status : null));
+  const previous = useRef(status);
+  useEffect(() => {
+    if (status === 'ready' && previous.current !== 'ready') playTrack(firstTrack()).catch(() => {});
+    previous.current = status;
+  }, [status]);
+}
+
+/** Header control: downloads the built-in pack first, then switches the music on and off. */
+export function MusicToggle() {
+  const installed = useIsInstalled(BUILT_IN_PACK);
+  const download = useGameLibraryStore((s) => (s.download?.gameId === BUILT_IN_PACK ? s.download : null));
+  const { enabled } = useMusicView(1000);
+  useStartWhenDownloaded();
+
+  useEffect(() => {
+    // The pack may be installed or removed from the library view or another window.
+    const recheck = () => useGameLibraryStore.getState().refreshInstalled();
+    const timer = setInterval(recheck, INSTALL_RECHECK_MS);
+    window.addEventListener('focus', recheck);
+    document.addEventListener('visibilitychange', recheck);
+    return () => {
+      clearInterval(timer);
+      window.removeEventListener('focus', recheck);
+      document.removeEventListener('visibilitychange', recheck);
+    };
+  }, []);
+
+  useEffect(() => {
+    if (!installed) return;
+    musicPlayer.setNextTrackHandler(playNextAcrossPacks);
+    return () => musicPlayer.setNextTrackHandler(null);
+  }, [installed]);
+
+  if (!installed) {
+    const busy = download !== null && download.status !== 'error' && download.status !== 'ready';
+    const label =
+      download?.status === 'downloading' ? `${Math.round(download.progress * 100)}%` : download?.status === 'unpacking' ? '...' : '♪';
+    return (
+      <button
+        type="button"
+        className="music-toggle is-download"
+        title="Download music"
+        aria-label="Download music"
+        disabled={busy}
+        onClick={() => {
+          SoundEngine.play('uiClick');
+          const library = useGameLibraryStore.getState();
+          const install = (entries = library.catalog) => {
+            const entry = entries.find((e) => e.id === BUILT_IN_PACK);
+            if (entry) void useGameLibraryStore.getState().installGame(entry);
+          };
+          if (library.catalog.length > 0) install();
+          else
+            library
+              .fetchCatalog()
+              .then(() => install(useGameLibraryStore.getState().catalog))
+              .catch(() => {});
+        }}
+      >
+        {label}
+      </button>
+    );
+  }
+  return (
+    <button
+      type="button"
+      className={enabled ? 'music-toggle is-on' : 'music-toggle'}
+      title={enabled ? 'Mute' : 'Unmute'}
+      aria-label={enabled ? 'Mute' : 'Unmute'}
+      aria-pressed={enabled}
+      onClick={() => (enabled ? musicPlayer.setMusicMuted(true) : resumeMusic())}
+    >
+      <SpeakerIcon on={enabled} />
+    </button>
+  );
+}

@@ -1,0 +1,82 @@
+import { LS_THEME, getEffectiveTheme, useThemeStore } from './theme-store';
+import type { ThemeDefinition } from './theme-table';
+
+const FALLBACK_CHANNELS = '190, 255, 6';
+const DEFAULT_OVERLAY_RGB = '5 4 5';
+
+/** "r, g, b" of a #rgb, #rrggbb or rgb()/rgba() colour; anything else gives the classic lime. */
+export function colourChannels(colour: string): string {
+  const text = colour.trim();
+  const hex = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(text);
+  if (hex) {
+    const digits = hex[1].length === 3 ? [...hex[1]].map((d) => d + d).join('') : hex[1];
+    return [0, 2, 4].map((i) => parseInt(digits.slice(i, i + 2), 16)).join(', ');
+  }
+  if (/^rgba?\(/i.test(text)) {
+    const numbers = text.match(/-?\d+(\.\d+)?/g);
+    if (numbers && numbers.length >= 3) return numbers.slice(0, 3).join(', ');
+  }
+  return FALLBACK_CHANNELS;
+}
+
+export function themeVariables(theme: ThemeDefinition): Record<string, string> {
+  return {
+    '--theme-bg': theme.bg,
+    '--theme-surface': theme.surface,
+    '--theme-surface2': theme.surface2,
+    '--theme-border': theme.border,
+    '--theme-ink': theme.ink,
+    '--theme-ink-soft': theme.inkSoft,
+    '--theme-ink-on': theme.inkOn,
+    '--theme-accent': theme.accent,
+    '--theme-accent-text': theme.accentText ?? theme.accent,
+    '--theme-accent2': theme.accent2,
+    '--theme-hot': theme.hot,
+    '--theme-font-display': theme.fontDisplay,
+    '--theme-font-body': theme.fontBody,
+    '--theme-font-mono': theme.fontMono,
+    '--theme-radius-sm': `${theme.radius[0]}px`,
+    '--theme-radius-md': `${theme.radius[1]}px`,
+    '--theme-radius-lg': `${theme.radius[2]}px`,
+    '--theme-shadow-sm': theme.shadow[0],
+    '--theme-shadow-md': theme.shadow[1],
+    '--theme-shadow-lg': theme.shadow[2],
+    '--tq-bg-overlay-rgb': theme.bgOverlayRgb ?? DEFAULT_OVERLAY_RGB,
+    // Older names that game covers and early screens still read.
+    '--tq-bg': theme.bg,
+    '--tq-accent': theme.accent,
+    '--tq-accent-rgb': colourChannels(theme.accent),
+  };
+}
+
+export function applyTheme(theme: ThemeDefinition, root: HTMLElement = document.documentElement): void {
+  for (const [name, value] of Object.entries(themeVariables(theme))) root.style.setProperty(name, value);
+  root.setAttribute('data-theme', theme.id);
+}
+
+export function applyEffectiveTheme(): void {
+  applyTheme(getEffectiveTheme());
+}
+
+let syncInstalled = false;
+
+/** Another window of this profile chose a theme: follow it and drop our own preview. */
+export function initMultiTabThemeSync(): void {
+  if (syncInstalled) return;
+  syncInstalled = true;
+  window.addEventListener('storage', (event) => {
+    if (event.key !== LS_THEME || !event.newValue) return;
+    let selected: unknown;
+    try {
+      const parsed: unknown = JSON.parse(event.newValue);
+      selected = (parsed as { state?: { selected?: unknown } } | null)?.state?.selected;
+    } catch {
+      return;
+    }
+    const store = useThemeStore.getState();
+    if (typeof selected !== 'string' || selected === store.selected) return;
+    // setTheme also cancels the preview timer.
+    store.setTheme(selected);
+    applyEffectiveTheme();
+  });
+}

@@ -1,0 +1,41 @@
+import type { Options } from 'canvas-confetti';
+
+const BURSTS: ReadonlyArray<{ delayMs: number; options: Options }> = [
+  {
+    delayMs: 0,
+    options: {
+      particleCount: 150,
+      spread: 100,
+      origin: { x: 0.5, y: 0.4 },
+      startVelocity: 50,
+      ticks: 250,
+      colors: ['#ff3eb5', '#ffd23e', '#beff06', '#ff5fa1', '#00fff0', '#FFFFFF'],
+    },
+  },
+  {
+    delayMs: 200,
+    options: { particleCount: 80, angle: 60, spread: 55, origin: { x: 0, y: 0.6 }, colors: ['#ff3eb5', '#ffd23e', '#beff06'] },
+  },
+  {
+    delayMs: 400,
+    options: { particleCount: 80, angle: 120, spread: 55, origin: { x: 1, y: 0.6 }, colors: ['#ff3eb5', '#00fff0', '#FFFFFF'] },
+  },
+];
+
+/** The gift's celebration; loaded on demand and allowed to fail quietly. */
+export async function fireGiftConfetti(): Promise<void> {
+  try {
+    const { default: confetti } = await import('canvas-confetti');
+    for (const burst of BURSTS) {
+      setTimeout(() => {
+        try {
+          void confetti(burst.options);
+        } catch {
+          // no canvas: the gift still shows
+        }
+      }, burst.delayMs);
+    }
+  } catch {
+    // chunk unavailable: the gift still shows
+  }
+}

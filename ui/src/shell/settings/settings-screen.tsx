@@ -1,0 +1,361 @@
+import { useEffect, useState, type ReactNode } from 'react';
+import { isAnalyticsOptedOut, setAnalyticsOptOut, useAuthStore } from '../../account';
+import { copyText } from '../../account/sign-in';
+import { SoundEngine, musicPlayer } from '../../media';
+import { useHoursStore } from '../../mining';
+import { useLocaleStore, useT } from '../i18n';
+import { KeyTransferDialog, type KeyTransferMode } from './key-transfer/key-transfer-dialog';
+import { useNotifySubscription, type NotifyState } from './notify-subscription';
+import { TEXT_SCALES, useTextScaleStore, type TextScale } from './text-scale-store';
+import { isUpdateNoticeSuppressed, setUpdateNoticeSuppressed } from './update-notice-flag';
+import './settings.css';
+
+const click = () => SoundEngine.play('uiClick');
+const SFX_ON_VOLUME = 0.7;
+const COPIED_MS = 1500;
+
+/** Long values as their first 8 and last 6 characters. */
+export function shortenValue(value: string): string {
+  return value.length > 16 ? `${value.slice(0, 8)}…${value.slice(-6)}` : value;
+}
+
+function useBilingual(): (en: string, ru: string) => string {
+  const locale = useLocaleStore((s) => s.locale);
+  return (en, ru) => (locale === 'ru' ? ru : en);
+}
+
+export function SettingsScreen() {
+  const t = useT();
+  const user = useAuthStore((s) => s.user);
+  const [dialog, setDialog] = useState<KeyTransferMode | null>(null);
+
+  useEffect(() => {
+    if (!user?.walletName) return;
+    useHoursStore
+      .getState()
+      .fetchBalance(user.walletName, user.minerAddress || undefined)
+      .catch(() => {});
+  }, [user?.walletName, user?.minerAddress]);
+
+  return (
+    <div className="settings-screen">
+      <h2 className="settings-heading">{t('nav.settings')}</h2>
+      <AccountSection />
+      <AudioSection />
+      <TextSizeSection />
+      <LanguageSection />
+      {user?.minerAddress ? <NotificationsSection wallet={user.walletName} /> : null}
+      <PrivacySection />
+      <Section title={t('settings.advanced')}>
+        {user?.miningKeys?.deep_link ? (
+          <ActionRow
+            label="Re-confirm keys"
+            onPress={() => {
+              click();
+              useAuthStore.getState().reconfirmKeys();
+            }}
+          />
+        ) : null}
+        <ActionRow
+          label="Show keys QR"
+          onPress={() => {
+            click();
+            setDialog('show');
+          }}
+        />
+        <ActionRow
+          label="Scan keys QR"
+          onPress={() => {
+            click();
+            setDialog('scan');
+          }}
+        />
+        <ActionRow label={t('dash.logout')} danger onPress={() => useAuthStore.getState().logout()} />
+      </Section>
+      {dialog ? <KeyTransferDialog mode={dialog} onClose={() => setDialog(null)} /> : null}
+    </div>
+  );
+}
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <section className="settings-section" aria-label={title}>
+      <h3 className="settings-section-title">{title}</h3>
+      <div className="settings-card">{children}</div>
+    </section>
+  );
+}
+
+function ActionRow({ label, onPress, danger }: { label: string; onPress: () => void; danger?: boolean }) {
+  return (
+    <button type="button" className={danger ? 'settings-row settings-action is-danger' : 'settings-row settings-action'} onClick={onPress}>
+      <span>{label}</span>
+      <span className="settings-chevron" aria-hidden="true">
+        ›
+      </span>
+    </button>
+  );
+}
+
+function CopyRow({ label, value }: { label: string; value: string }) {
+  const [copied, setCopied] = useState(false);
+  useEffect(() => {
+    if (!copied) return;
+    const timer = setTimeout(() => setCopied(false), COPIED_MS);
+    return () => clearTimeout(timer);
+  }, [copied]);
+  return (
+    <button
+      type="button"
+      className="settings-row"
+      title={value}
+      onClick={() => {
+        copyText(value).then(
+          () => setCopied(true),
+          () => {},
+        );
+      }}
+    >
+      <span className="settings-label">{label}</span>
+      <span className="settings-value is-mono">{copied ? '✓' : shortenValue(value)}</span>
+    </button>
+  );
+}
+
+function AccountSection() {
+  const t = useT();
+  const user = useAuthStore((s) => s.user);
+  const balance = useHoursStore((s) => s.balance);
+  const totalEarned = useHoursStore((s) => s.totalEarned);
+  return (
+    <Section title={t('settings.account')}>
+      {user?.walletName ? <CopyRow label={t('settings.wallet')} value={user.walletName} /> : null}
+      {user?.minerAddress ? <CopyRow label={t('settings.miner')} value={user.minerAddress} /> : null}
+      <div className="settings-row">
+        <span className="settings-label">{t('settings.hours')}</span>
+        <span className="settings-value">{balance.toFixed(2)} h</span>
+      </div>
+      <div className="settings-row">
+        <span className="settings-label">Total earned</span>
+        <span className="settings-value">{totalEarned.toFixed(2)} h</span>
+      </div>
+    </Section>
+  );
+}
+
+function Switch({ label, on, onToggle, title }: { label: string; on: boolean; onToggle: () => void; title?: string }) {
+  return (
+    <button type="button" role="switch" aria-checked={on} aria-label={label} title={title} className="settings-switch" onClick={onToggle}>
+      <span className="settings-switch-knob" />
+    </button>
+  );
+}
+
+function AudioSection() {
+  const t = useT();
+  const [music, setMusic] = useState(() => musicPlayer.isMusicEnabled());
+  const [sfx, setSfx] = useState(() => SoundEngine.state.sfxVolume > 0);
+  // Both follow changes made from the header, the player card or another screen.
+  useEffect(() => musicPlayer.onMusicEnabledChange(setMusic), []);
+  useEffect(() => SoundEngine.onSfxVolumeChange((v) => setSfx(v > 0)), []);
+  return (
+    <Section title={t('settings.audio')}>
+      <div className="settings-row">
+        <span className="settings-label">Music</span>
+        <Switch
+          label="Music"
+          on={music}
+          onToggle={() => {
+            click();
+            musicPlayer.setMusicMuted(music);
+          }}
+        />
+      </div>
+      <div className="settings-row">
+        <span className="settings-label">SFX</span>
+        <Switch
+          label="SFX"
+          on={sfx}
+          onToggle={() => {
+            click();
+            SoundEngine.setSfxVolume(sfx ? 0 : SFX_ON_VOLUME);
+          }}
+        />
+      </div>
+    </Section>
+  );
+}
+
+const SCALE_LABELS: Record<TextScale, { key: string; px: number }> = {
+  normal: { key: 'settings.textNormal', px: 12 },
+  big: { key: 'settings.textBig', px: 14 },
+  huge: { key: 'settings.textHuge', px: 16 },
+};
+
+function TextSizeSection() {
+  const t = useT();
+  const scale = useTextScaleStore((s) => s.scale);
+  return (
+    <Section title={t('settings.textSize')}>
+      <div className="settings-choices">
+        {TEXT_SCALES.map((value) => (
+          <button
+            key={value}
+            type="button"
+            className={value === scale ? 'settings-choice is-on' : 'settings-choice'}
+            aria-pressed={value === scale}
+            style={{ fontSize: SCALE_LABELS[value].px }}
+            onClick={() => {
+              click();
+              useTextScaleStore.getState().setScale(value);
+            }}
+          >
+            {t(SCALE_LABELS[value].key)}
+          </button>
+        ))}
+      </div>
+    </Section>
+  );
+}
+
+const LANGUAGES = [
+  { code: 'en', label: 'English' },
+  { code: 'ru', label: 'Русский' },
+];
+
+function LanguageSection() {
+  const t = useT();
+  const locale = useLocaleStore((s) => s.locale);
+  return (
+    <Section title={t('settings.language')}>
+      <div className="settings-choices">
+        {LANGUAGES.map(({ code, label }) => (
+          <button
+            key={code}
+            type="button"
+            className={code === locale ? 'settings-choice is-on' : 'settings-choice'}
+            aria-pressed={code === locale}
+            onClick={() => {
+              click();
+              useLocaleStore.getState().setLocale(code);
+            }}
+          >
+            {label}
+          </button>
+        ))}
+      </div>
+    </Section>
+  );
+}
+
+function NotificationsSection({ wallet }: { wallet: string }) {
+  const t = useT();
+  const say = useBilingual();
+  const [open, setOpen] = useState(false);
+  const { state, error, subscribe } = useNotifySubscription(wallet);
+
+  const buttonText: Record<NotifyState, string> = {
+    idle: t('settings.openTg'),
+    loading: say('Preparing link…', 'Готовлю ссылку…'),
+    ready: say('✓ Opening Telegram', '✓ Открываю Telegram'),
+    pg_missing: t('settings.openTg'),
+    error: t('settings.openTg'),
+  };
+  const message: Partial<Record<NotifyState, string>> = {
+    pg_missing: say(
+      'Wait a minute and try again — we are registering your mining address in the background (required for TORQ tracking).',
+      'Подождите минуту и попробуйте снова — мы регистрируем ваш адрес майнинга в фоне (это нужно для учёта TORQ).',
+    ),
+    error: say('Subscription failed: ', 'Не удалось подписаться: ') + (error || 'unknown'),
+    ready: say(
+      'Open Telegram — the bot will confirm your subscription. Link is valid for 10 minutes.',
+      'Откройте Telegram — бот подтвердит подписку. Ссылка действует 10 минут.',
+    ),
+  };
+
+  return (
+    <Section title={t('settings.notifications')}>
+      <button type="button" className="settings-row" aria-expanded={open} onClick={() => setOpen(!open)}>
+        <span className="settings-label">Telegram</span>
+        <span className={open ? 'settings-chevron is-open' : 'settings-chevron'} aria-hidden="true">
+          ›
+        </span>
+      </button>
+      {open ? (
+        <div className="settings-fold">
+          {t('settings.tgDesc')
+            .split('\n')
+            .map((line) => (
+              <p key={line} className="settings-note">
+                {line}
+              </p>
+            ))}
+          <button type="button" className="btn btn-primary btn-block" disabled={state === 'loading'} onClick={() => void subscribe()}>
+            {buttonText[state]}
+          </button>
+          {message[state] ? (
+            <p className={state === 'error' ? 'settings-note is-error' : 'settings-note is-status'} role="status">
+              {message[state]}
+            </p>
+          ) : null}
+        </div>
+      ) : null}
+    </Section>
+  );
+}
+
+function PrivacySection() {
+  const say = useBilingual();
+  const [statsOn, setStatsOn] = useState(() => !isAnalyticsOptedOut());
+  const [updatesOn, setUpdatesOn] = useState(() => !isUpdateNoticeSuppressed());
+  return (
+    <Section title="Privacy & Data">
+      <div className="settings-row is-tall">
+        <div>
+          <div className="settings-label">Anonymous usage stats</div>
+          <p className="settings-note">
+            Helps us see which features people use and fix bugs faster. Only the app version, the platform (web, Deskapp
+            or APK) and event names such as <code>mining_started</code> and <code>game_opened</code> are sent. No mining
+            keys, addresses, balances, or chat content. ~5 KB of traffic per day.
+          </p>
+        </div>
+        <Switch
+          label="Anonymous usage stats"
+          on={statsOn}
+          title={statsOn ? 'Tap to opt out' : 'Tap to opt in'}
+          onToggle={() => {
+            click();
+            const next = !statsOn;
+            try {
+              setAnalyticsOptOut(!next);
+            } catch {
+              // the switch still shows the wish
+            }
+            setStatsOn(next);
+          }}
+        />
+      </div>
+      <div className="settings-row is-tall">
+        <div>
+          <div className="settings-label">{say('Update notifications', 'Уведомления об обновлениях')}</div>
+          <p className="settings-note">
+            {say(
+              'Show a banner when a new version is out. Critical (forced) updates are always shown regardless.',
+              'Показывать баннер, когда выходит новая версия. Критические (обязательные) обновления показываются всегда.',
+            )}
+          </p>
+        </div>
+        <Switch
+          label={say('Update notifications', 'Уведомления об обновлениях')}
+          on={updatesOn}
+          title={updatesOn ? 'Tap to mute' : 'Tap to enable'}
+          onToggle={() => {
+            click();
+            setUpdateNoticeSuppressed(updatesOn);
+            setUpdatesOn(!updatesOn);
+          }}
+        />
+      </div>
+    </Section>
+  );
+}

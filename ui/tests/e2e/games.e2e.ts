@@ -1,0 +1,76 @@
+// Every game of games/ in Chromium, framed by the hub harness page and served by devnet: the message
+// protocol, automatic rounds, texts, theme, pause, and the score reaching the game's leaderboard.
+import type { Frame } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { GAMES, hub, startGameStage, type GameStage } from './support/game-harness';
+
+let stage: GameStage;
+
+beforeAll(async () => {
+  stage = await startGameStage();
+});
+
+afterAll(async () => {
+  await stage?.close();
+});
+
+const framesSoFar = (frame: Frame) => frame.evaluate(() => (window as unknown as { __frames: number }).__frames);
+
+describe.each(GAMES)('$id', (game) => {
+  it('plays an automatic round to the end and its score reaches the leaderboard', async () => {
+    const wallet = `harness-${game.id}`;
+    const { page } = await stage.open(game.id, {
+      wallet,
+      query: 'autoplay=1&seed=7&speed=8',
+    });
+    await hub.waitFor(page, 'game:ready', 15_000);
+    const ended = await hub.waitFor(page, 'game:ended', 90_000);
+    const { score, duration, mode } = ended.payload as { score: unknown; duration: unknown; mode: unknown };
+    expect(typeof score).toBe('number');
+    expect(Number(duration)).toBeGreaterThan(0);
+    expect(mode).toBe(game.mode);
+
+    const list = `${stage.devnet.origin}/api${game.leaderboard}`;
+    let entry: { walletName: string; value: number } | undefined;
+    for (let i = 0; i < 50 && !entry; i += 1) {
+      const body = (await (await fetch(list)).json()) as { entries: { walletName: string; value: number }[] };
+      entry = body.entries.find((e) => e.walletName === wallet);
+      if (!entry) await new Promise((r) => setTimeout(r, 100));
+    }
+    expect(entry?.value).toBeGreaterThan(0);
+    await page.close();
+  });
+
+  it('follows the hub: language, theme, pause and resume, exit', async () => {
+    const { page, frame } = await stage.open(game.id, {
+      query: 'autoplay=1&seed=3&rounds=0',
+    });
+    await hub.waitFor(page, 'game:ready', 15_000);
+
+    await hub.setLocale(page, 'ru');
+    await frame.waitForFunction(() => document.documentElement.lang === 'ru');
+    expect(await frame.textContent('[data-kit="play"]')).toBe('Играть');
+    expect(await frame.textContent('[data-text="title"]')).toBe(game.titleRu);
+
+    await hub.setTheme(page, { accent: '#ff0000', ink: '#00ff00' });
+    await frame.waitForFunction(() => getComputedStyle(document.querySelector('[data-kit="play"]')!).backgroundColor === 'rgb(255, 0, 0)');
+    expect(await frame.evaluate(() => getComputedStyle(document.body).color)).toBe('rgb(0, 255, 0)');
+
+    // The automatic round is running: frames flow, stop while paused and flow again after resuming.
+    const before = await framesSoFar(frame);
+    await page.waitForTimeout(300);
+    expect(await framesSoFar(frame)).toBeGreaterThan(before);
+    await hub.send(page, 'hub:pause');
+    await page.waitForTimeout(100);
+    const paused = await framesSoFar(frame);
+    await page.waitForTimeout(500);
+    expect(await framesSoFar(frame)).toBe(paused);
+    await hub.send(page, 'hub:resume');
+    await page.waitForTimeout(300);
+    expect(await framesSoFar(frame)).toBeGreaterThan(paused);
+
+    await frame.click('[data-kit="exit"]');
+    await hub.waitFor(page, 'game:exit', 5_000);
+    await page.close();
+  });
+});

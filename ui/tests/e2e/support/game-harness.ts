@@ -1,0 +1,112 @@
+import type { BrowserContext, Frame, Page } from 'playwright-core';
+import { launchChromium } from './browser';
+import { startDevnetStack, type DevnetStack } from './devnet-stack';
+import { startStaticServer } from './static-server';
+
+/** The games of games/ with what their tests and benchmark check (sizes: what the library's cards announce). */
+export const GAMES = [
+  { id: 'blade-rush', mode: 'match', leaderboard: '/blade-rush/leaderboard', titleRu: 'Вихрь клинка', announcedBytes: 1024 * 1024 },
+  { id: 'block-stack', mode: 'marathon', leaderboard: '/block-stack/leaderboard?mode=marathon', titleRu: 'Блок-стек', announcedBytes: 103 * 1024 },
+  { id: 'gem-swap', mode: 'levels', leaderboard: '/gem-swap/leaderboard?metric=levels_completed', titleRu: 'Самоцветы', announcedBytes: 3.5 * 1024 * 1024 },
+  { id: 'orbit-guard', mode: 'marathon', leaderboard: '/orbit-guard/leaderboard?mode=total&metric=score', titleRu: 'Страж орбиты', announcedBytes: 1.2 * 1024 * 1024 },
+  { id: 'tile-merge', mode: 'endless', leaderboard: '/tile-merge/leaderboard?mode=endless', titleRu: 'Слияние плиток', announcedBytes: 60 * 1024 },
+] as const;
+
+export interface HarnessMessage {
+  type: string;
+  payload: Record<string, unknown> | null;
+  at: number;
+}
+
+/**
+ * Watches animation-frame callbacks in every frame of the context: window.__frames counts them (the
+ * game's frame loop shows in it) and window.__frameMs keeps how long each one ran on the main thread.
+ */
+export async function watchAnimationFrames(context: BrowserContext): Promise<void> {
+  await context.addInitScript(() => {
+    const w = window as unknown as { __frames: number; __frameMs: number[] };
+    w.__frames = 0;
+    w.__frameMs = [];
+    const original = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) =>
+      original((time) => {
+        w.__frames += 1;
+        const start = performance.now();
+        callback(time);
+        if (w.__frameMs.length < 100_000) w.__frameMs.push(performance.now() - start);
+      });
+  });
+}
+
+interface HarnessWindow {
+  harness: {
+    messages: HarnessMessage[];
+    send(type: string): void;
+    setLocale(locale: string): void;
+    setTheme(tokens: Record<string, string>): void;
+  };
+}
+
+/** What the harness page (standing in for the hub) is asked to do, and what it saw. */
+export const hub = {
+  send: (page: Page, type: string) => page.evaluate((t) => (window as unknown as HarnessWindow).harness.send(t), type),
+  setLocale: (page: Page, locale: string) => page.evaluate((l) => (window as unknown as HarnessWindow).harness.setLocale(l), locale),
+  setTheme: (page: Page, tokens: Record<string, string>) =>
+    page.evaluate((t) => (window as unknown as HarnessWindow).harness.setTheme(t), tokens),
+  async waitFor(page: Page, type: string, timeout: number): Promise<HarnessMessage> {
+    const handle = await page.waitForFunction(
+      (wanted) => (window as unknown as HarnessWindow).harness.messages.find((m) => m.type === wanted),
+      type,
+      { timeout },
+    );
+    return (await handle.jsonValue()) as HarnessMessage;
+  },
+};
+
+export interface GameStage {
+  devnet: DevnetStack;
+  context: BrowserContext;
+  /** the game in the harness; `query` is added to the game's address */
+  open(gameId: string, options?: { wallet?: string; query?: string; locale?: string }): Promise<{ page: Page; frame: Frame }>;
+  close(): Promise<void>;
+}
+
+/** devnet serving the built game bundles, the harness page on another origin, and one browser window. */
+export async function startGameStage(): Promise<GameStage> {
+  const devnet = await startDevnetStack([], { withUi: false });
+  const harness = await startStaticServer(__dirname);
+  const browser = await launchChromium();
+  const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
+  await watchAnimationFrames(context);
+  return {
+    devnet,
+    context,
+    open: (gameId, options) => openInHarness(context, harness.origin, devnet.origin, gameId, options),
+    async close() {
+      await browser.close();
+      await harness.close();
+      await devnet.close();
+    },
+  };
+}
+
+/**
+ * Opens the harness page (served from `harnessOrigin`) framing the game devnet serves, as the hub's runner
+ * would: another origin than the hub, the same sandbox. `query` is added to the game's address.
+ */
+export async function openInHarness(
+  context: BrowserContext,
+  harnessOrigin: string,
+  devnetOrigin: string,
+  gameId: string,
+  { wallet = '', query = '', locale = 'en' }: { wallet?: string; query?: string; locale?: string } = {},
+): Promise<{ page: Page; frame: Frame }> {
+  const page = await context.newPage();
+  const game = `${devnetOrigin}/games/${gameId}/index.html?v=${Date.now()}${query ? `&${query}` : ''}`;
+  const params = new URLSearchParams({ game, wallet, api: `${devnetOrigin}/api`, locale });
+  await page.goto(`${harnessOrigin}/game-harness.html?${params}`);
+  const handle = await page.waitForSelector('#game');
+  const frame = await handle.contentFrame();
+  if (!frame) throw new Error('the harness has no game frame');
+  return { page, frame };
+}
