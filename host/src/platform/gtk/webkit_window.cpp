@@ -248,10 +248,15 @@ class webkit_window final : public window, public web_view {
       kind = navigation_kind::main_frame_document;
       request = webkit_response_policy_decision_get_request(response);
     } else {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? navigation_kind::new_window
                                                                    : navigation_kind::frame_navigation;
-      request = webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+      // A middle click on a link is left to the web view, which opens no window for it.
+      if (kind == navigation_kind::new_window && webkit_navigation_action_get_mouse_button(action) == 2) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      request = webkit_navigation_action_get_request(action);
     }
     const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     auto verdict = navigation_verdict::refuse;
