@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`. Each bootstraps what it needs.
 SHELL := /bin/bash
 
-.PHONY: all bootstrap build run test bench clean
+.PHONY: all bootstrap build run test bench clean install uninstall package
 
 all: build
 
@@ -19,6 +19,17 @@ test: build
 
 bench: build
 	@for b in bench/*/run.sh; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done
+
+# Per-user install under PREFIX (default ~/.local); see the README's install layout.
+install: build
+	@scripts/install.sh
+
+uninstall:
+	@scripts/uninstall.sh
+
+# A signed release archive and manifest for devnet (VERSION=x.y.z builds another version).
+package: build
+	@scripts/package.sh
 
 clean:
 	rm -rf build build.configure.log ui/dist

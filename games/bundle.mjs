@@ -1,7 +1,7 @@
 // Assembles the folders devnet serves: one per game or music pack, each a copy of games/<id>/. A game
 // without a page of its own is a kit game: it gets the kit's page (titled with its name) and the kit.
-// A game with artwork in art/ and no pictures of its own gets a rendered hero.png and icon.png. Tests
-// stay out of bundles.
+// A game (a folder with game.js) with artwork in art/ and no pictures of its own gets a rendered
+// hero.png and icon.png. Tests stay out of bundles.
 //
 //   node games/bundle.mjs <out folder>
 import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -43,12 +43,13 @@ async function bundle(id, outDir) {
 
   const manifestPath = join(source, 'manifest.json');
   const name = displayName(manifestPath, id);
-  if (!existsSync(join(source, 'index.html')) && existsSync(join(source, 'game.js'))) {
+  const isGame = existsSync(join(source, 'game.js'));
+  if (isGame && !existsSync(join(source, 'index.html'))) {
     const page = readFileSync(join(kitDir, 'page.html'), 'utf8').replace('{{name}}', escapeHtml(name));
     writeFileSync(join(target, 'index.html'), page);
     cpSync(kitDir, join(target, 'kit'), { recursive: true, filter: (path) => isShipped(path) && !path.endsWith('page.html') });
   }
-  if (coverIds.includes(id) && !existsSync(join(source, 'hero.png'))) {
+  if (isGame && coverIds.includes(id) && !existsSync(join(source, 'hero.png'))) {
     mkdirSync(artCache, { recursive: true });
     await renderGameArt(id, name, artCache, statSync(manifestPath).mtimeMs);
     cpSync(artCache, target, { recursive: true });

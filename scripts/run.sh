@@ -18,7 +18,10 @@ if [ -x "$build_dir/devnet/devnet" ]; then
   state_dir="${XDG_STATE_HOME:-$HOME/.local/state}/tapquarry-devnet"
   mkdir -p "$state_dir"
   ready="$(mktemp)"
-  "$build_dir/devnet/devnet" --port "$DEVNET_PORT" --data "$state_dir" > >(tee "$ready") 2>&1 &
+  # `make package` publishes into build/releases; without it devnet offers no update.
+  releases=()
+  [ -d "$build_dir/releases" ] && releases=(--releases-dir "$build_dir/releases")
+  "$build_dir/devnet/devnet" --port "$DEVNET_PORT" --data "$state_dir" "${releases[@]}" > >(tee "$ready") 2>&1 &
   devnet_pid=$!
   for _ in $(seq 100); do
     grep -q "devnet listening" "$ready" && break

@@ -5,6 +5,9 @@ set -a
 # shellcheck disable=SC1090
 source "$settings_file"
 set +a
+if [ -z "${UPDATE_PUBKEY:-}" ] && [ -n "${UPDATE_SIGNING_KEY:-}" ] && command -v minisign >/dev/null; then
+  UPDATE_PUBKEY="$("$root/scripts/update-key.sh" "$UPDATE_SIGNING_KEY")"
+fi
 setting_names=$(grep -E '^[A-Z_]+=' "$settings_file" | cut -d= -f1)
 cmake_settings=()
 for name in $setting_names; do

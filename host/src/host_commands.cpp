@@ -123,8 +123,6 @@ result<json> run_host_command(command_context& context, std::string_view command
   if (command == "opener.open") return opener_open(context, args);
   if (command == "secret.protect") return secret_call(context, args, true);
   if (command == "secret.unprotect") return secret_call(context, args, false);
-  if (command == "updater.check") return context.updates.check(args);
-  if (command == "updater.install") return context.updates.install(args);
   return error{"unknown command: " + std::string(command)};
 }
 

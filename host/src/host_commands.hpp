@@ -12,7 +12,6 @@
 #include "result.hpp"
 #include "reward_tick_timer.hpp"
 #include "secret_service.hpp"
-#include "update_service.hpp"
 
 namespace tapquarry {
 
@@ -24,7 +23,6 @@ struct command_context {
   platform::link_opener& opener;
   platform::process_service& process;
   secret_service& secrets;
-  update_service& updates;
   std::string app_version;
 };
 

@@ -209,14 +209,33 @@ void app::on_tray_double_click() {
   }
 }
 
-void app::emit(std::string_view event) {
+void app::emit(std::string_view event) { emit(event, nlohmann::json::object()); }
+
+void app::emit(std::string_view event, const nlohmann::json& payload) {
   auto* window = find_window(main_window_label);
   if (!window) {
     return;
   }
   auto name = nlohmann::json(std::string(event)).dump();
   window->view().evaluate_script("window.__TAPQUARRY_HOST_EMIT__ && window.__TAPQUARRY_HOST_EMIT__(" +
-                                 name + ", {});");
+                                 name + ", " + payload.dump() + ");");
+}
+
+// Update requests answer later, from the update service, on the main thread.
+void app::run_update_command(std::string_view command, const nlohmann::json& args,
+                             const platform::bridge_reply& reply) {
+  auto done = [reply](result<nlohmann::json> answer) {
+    reply(answer ? bridge_reply_ok(answer.value()) : bridge_reply_error(answer.failure().message));
+  };
+  if (command == "updater.check") {
+    m_updates.check(args, done);
+    return;
+  }
+  std::weak_ptr<app*> alive = m_alive;
+  auto progress = [alive](const nlohmann::json& message) {
+    if (auto self = alive.lock()) (*self)->emit(update_progress_event, message);
+  };
+  m_updates.install(args, progress, done);
 }
 
 void app::on_page_loaded(std::string_view uri) {
@@ -263,6 +282,10 @@ void app::on_bridge_call(std::string_view message, const platform::bridge_reply&
     reply(bridge_reply_error("not allowed from this page"));
     return;
   }
+  if (call.command == "updater.check" || call.command == "updater.install") {
+    run_update_command(call.command, call.args, reply);
+    return;
+  }
   command_context context{
       .log = m_config.log,
       .main_window = [this] { return find_window(main_window_label); },
@@ -271,10 +294,12 @@ void app::on_bridge_call(std::string_view message, const platform::bridge_reply&
       .opener = m_platform.opener(),
       .process = m_platform.process(),
       .secrets = m_secrets,
-      .updates = m_updates,
       .app_version = m_config.version,
   };
   auto answer = run_host_command(context, call.command, call.args);
+  if (answer && call.command == "window_ready") {
+    m_updates.on_window_ready();
+  }
   reply(answer ? bridge_reply_ok(answer.value()) : bridge_reply_error(answer.failure().message));
 }
 

@@ -22,6 +22,7 @@ inline constexpr std::string_view main_window_label = "main";
 inline constexpr std::string_view window_title = "Tapquarry — Brenvale";
 inline constexpr std::string_view window_hidden_event = "mining://window-hidden";
 inline constexpr std::string_view reward_tick_event = "mining://reward-tick";
+inline constexpr std::string_view update_progress_event = "updater://progress";
 inline constexpr std::string_view close_log_line =
     "[deskapp] window close requested — hiding to tray (mining continues)";
 inline constexpr std::string_view close_without_tray_log_line =
@@ -72,12 +73,15 @@ class app {
   void on_page_loaded(std::string_view uri);
   navigation_verdict on_navigation(navigation_kind kind, std::string_view uri);
   void emit(std::string_view event);
+  void emit(std::string_view event, const nlohmann::json& payload);
 
   reward_tick_timer& timer() { return *m_timer; }
   const std::string& bridge_token() const { return m_bridge_token; }
 
  private:
   result<void> run_setup_step();
+  void run_update_command(std::string_view command, const nlohmann::json& args,
+                          const platform::bridge_reply& reply);
   int fail(const error& failure);
 
   platform::platform& m_platform;

@@ -424,6 +424,11 @@ export class Miner {
     const pub = checkKeyHex(public_key, 'public key');
     const seed = fromHex(checkKeyHex(secret_key, 'secret key'));
     requireWasm();
+    // A mismatched pair would only show later, as every session rejected for its signature.
+    if (toHex(publicKeyOfSeed(seed)) !== pub) {
+      seed.fill(0);
+      throw new Error('Miner.new: the public key does not belong to the secret key');
+    }
     try {
       const active = await checkKeysPropagated(list, 0, addr, pub, appId);
       return new Miner(INTERNAL, list, appId, addr, pub, seed, active);
@@ -616,6 +621,22 @@ export class Miner {
       }));
     };
     socket.onmessage = (ev) => this.#onSocketMessage(session, ev);
+    // We detach these before closing the socket ourselves, and a reconnecting socket reports only when
+    // it gives up: either one here means the session's events are lost.
+    socket.onerror = () => this.#onSocketLost(session, socket, 'session event socket failed');
+    socket.onclose = (ev) => this.#onSocketLost(session, socket,
+      `session event socket closed (code ${ev && ev.code !== undefined ? ev.code : 'unknown'}${ev && ev.reason ? `: ${ev.reason}` : ''})`);
+  }
+
+  #onSocketLost(session, socket, why) {
+    if (session.socket !== socket) return;
+    session.socket = null;
+    socket.onopen = null;
+    socket.onmessage = null;
+    socket.onerror = null;
+    socket.onclose = null;
+    if (session.state === 'ended') return;
+    deliver(session, { action: 'subscription_error', data: null, error: why });
   }
 
   #onSocketMessage(session, ev) {
@@ -660,6 +681,8 @@ export class Miner {
     session.socket = null;
     socket.onopen = null;
     socket.onmessage = null;
+    socket.onerror = null;
+    socket.onclose = null;
     try {
       if (socket.readyState === WS_OPEN) socket.send(JSON.stringify({ id: SUBSCRIPTION_ID, type: 'stop' }));
       socket.close(1000, 'session over');

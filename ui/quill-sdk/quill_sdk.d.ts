@@ -41,7 +41,8 @@ export interface StatusUpdatedEvent {
     /** Set on "removed" when another session of the same miner pushed this one out. */
     readonly miner_state_corrupted?: boolean;
   };
-  readonly error: null;
+  /** Why the session was removed ("miner state corrupted: …"); null otherwise. */
+  readonly error: string | null;
 }
 
 export interface SessionAcceptedEvent {
@@ -56,7 +57,8 @@ export interface SessionRejectedEvent {
   readonly seq: number;
   readonly action: 'session_rejected';
   readonly data: { readonly reason: string };
-  readonly error: null;
+  /** The same reason as `data.reason`. */
+  readonly error: string;
 }
 
 /** Raised by the SDK itself when the session's result could not be submitted. */
@@ -67,7 +69,10 @@ export interface SubmitSessionRootFailedEvent {
   readonly error: string;
 }
 
-/** The session's event socket could not be opened, or the network refused the subscription. */
+/**
+ * The session's event socket could not be opened, failed or closed before the session ended, or the
+ * network refused the subscription. Raised once per socket; no more network events follow from it.
+ */
 export interface SubscriptionErrorEvent {
   readonly seq?: undefined;
   readonly action: 'subscription_error';

@@ -116,15 +116,11 @@ describe('SDK against devnet', () => {
     found.free();
   });
 
-  test('a miner whose secret is not the registered key cannot open a session, nor block the key holder', async (t) => {
+  // Such a miner could only sign sessions the network rejects (devnet's contract tests cover that).
+  test('a secret that does not belong to the registered key is refused when the miner is built', async (t) => {
     const registered = await keyPair();
     const other = await keyPair();
-    const { miner, address } = await approvedMiner(t, 'bob', registered.public, other.secret);
-    const refused = await miner.start(SESSION_MS, () => {}).then(() => null, (e) => e);
-    assert.ok(refused && isContractRefusal(refused.message, [53]), `start: ${refused?.message}`);
-    const holder = await sdk.Miner.new(endpoints(), APP_ID, address, registered.public, registered.secret);
-    t.after(() => holder.free());
-    assert.equal(await holder.can_start(), true, 'no session was opened for the miner');
+    await assert.rejects(approvedMiner(t, 'bob', registered.public, other.secret), /does not belong to the secret key/);
   });
 
   test('a socket lost around the submission is survived when the caller reconnects it', async (t) => {

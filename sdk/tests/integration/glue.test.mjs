@@ -183,6 +183,58 @@ describe('Miner', () => {
     await assert.rejects(sdk.Miner.new(EP, APP_ID, '0:123', good.public, good.secret), /address/);
   });
 
+  test('Miner.new refuses a public key that does not belong to the secret, before asking the network', async (t) => {
+    const sdk = await initialisedSdk();
+    const net = fakeNetwork(minerHandlers());
+    installFakes(t, net);
+    const mine = await newKeys(sdk);
+    const other = await newKeys(sdk);
+    await assert.rejects(sdk.Miner.new(EP, APP_ID, ADDRESS, other.public, mine.secret),
+      /public key does not belong to the secret key/);
+    assert.equal(net.calls.length, 0);
+    (await sdk.Miner.new(EP, APP_ID, ADDRESS, mine.public.toUpperCase(), mine.secret)).free();
+  });
+
+  const losses = {
+    'an error, then the close': { error: true },
+    'a close alone': { error: false, code: 1011, reason: 'server going away' },
+  };
+  for (const [name, loss] of Object.entries(losses)) {
+    test(`an event socket lost to ${name} is reported once as subscription_error`, async (t) => {
+      const { miner } = await setup(t);
+      const events = [];
+      await miner.start(10000, (e) => events.push(e));
+      const socket = FakeSocket.instances[0];
+      socket.open();
+      socket.lose(loss);
+      assert.equal(events.length, 1);
+      assert.equal(events[0].action, 'subscription_error');
+      assert.match(events[0].error, loss.error ? /socket failed/ : /closed \(code 1011: server going away\)/);
+      socket.lose(loss);
+      assert.equal(events.length, 1);
+      await miner.stop();
+    });
+  }
+
+  test('a socket that closes after the session ended, or after stop(), reports nothing', async (t) => {
+    const { miner } = await setup(t);
+    const events = [];
+    await miner.start(10000, (e) => events.push(e));
+    const first = FakeSocket.instances[0];
+    first.open();
+    first.event({ seq: 1, action: 'status_updated', data: { status: 'finished' }, error: null });
+    first.lose();
+    await miner.stop();
+    await miner.start(10000, (e) => events.push(e));
+    const second = FakeSocket.instances[1];
+    second.open();
+    const { onerror, onclose } = second;
+    await miner.stop();
+    onerror?.({ type: 'error' });
+    onclose?.({ code: 1000 });
+    assert.deepEqual(events.map((e) => e.action), ['status_updated']);
+  });
+
   test('a session subscribes to its events, takes taps, and submits a root signed with the mining key', async (t) => {
     const { net, keys, miner } = await setup(t);
     const events = [];

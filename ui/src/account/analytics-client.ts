@@ -21,6 +21,8 @@ export interface AnalyticsClientOptions {
   persistence: 'localStorage+cookie';
   ip: boolean;
   opt_out_capturing_by_default: boolean;
+  /** Registered before anything is captured, so the first page view carries them too. */
+  super_properties: AnalyticsProps;
   loaded: (client: AnalyticsClient) => void;
 }
 
@@ -148,6 +150,7 @@ class BatchingClient implements AnalyticsClient {
 export function startAnalyticsClient(key: string, options: AnalyticsClientOptions): void {
   if (!options.api_host) throw new Error('analytics ingestion endpoint is not set');
   const client = new BatchingClient(key, options);
+  client.register(options.super_properties);
   if (options.capture_pageview) client.capture('$pageview', { $current_url: location.href });
   if (options.capture_pageleave) {
     addEventListener('pagehide', () => {

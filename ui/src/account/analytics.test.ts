@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, removeFakeHost } from '../../tests/support/fake-host';
-import type { AnalyticsClient, AnalyticsClientOptions } from './analytics-client';
+import { type AnalyticsClient, type AnalyticsClientOptions, startAnalyticsClient } from './analytics-client';
 import { createAnalytics } from './analytics';
 
 /** A client double that records every call and becomes ready when the test says so. */
@@ -136,5 +136,26 @@ describe('analytics', () => {
     await h.analytics.initAnalytics();
     h.ready();
     expect(h.calls[0]).toEqual(['register', { platform: 'deskapp', app_version: '1.6.32' }]);
+  });
+
+  it('sends platform and version with the first page view of the page', async () => {
+    vi.useFakeTimers();
+    const sent: Array<{ batch: Array<{ event: string; properties: Record<string, unknown> }> }> = [];
+    vi.stubGlobal('fetch', vi.fn(async (_url: string, init: { body: string }) => {
+      sent.push(JSON.parse(init.body));
+      return new Response('{}');
+    }));
+    try {
+      const analytics = createAnalytics({ key: 'phc_testkey', host: 'https://ingest.example', version: '1.6.32', loadClient: async () => startAnalyticsClient });
+      await analytics.initAnalytics();
+      analytics.trackEvent('app_opened', { is_first_open: true });
+      await vi.advanceTimersByTimeAsync(3000);
+      const events = sent.flatMap((body) => body.batch);
+      expect(events.map((e) => e.event)).toEqual(['$pageview', 'app_opened']);
+      for (const event of events) expect(event.properties).toMatchObject({ platform: 'web', app_version: '1.6.32' });
+    } finally {
+      vi.unstubAllGlobals();
+      vi.useRealTimers();
+    }
   });
 });

@@ -50,9 +50,11 @@ export function createAnalytics(config: AnalyticsConfig): Analytics {
     }
   }
 
+  const superProperties = () => ({ platform: detectPlatform(), app_version: config.version });
+
   function onReady(ready: AnalyticsClient): void {
     client = ready;
-    attempt('register', () => ready.register({ platform: detectPlatform(), app_version: config.version }));
+    attempt('register', () => ready.register(superProperties()));
     // Fixed order: the user's choice first, then who they are, then what happened, then a sign-out.
     if (pendingOptOut !== null) {
       const optOut = pendingOptOut;
@@ -97,6 +99,7 @@ export function createAnalytics(config: AnalyticsConfig): Analytics {
           persistence: 'localStorage+cookie',
           ip: false,
           opt_out_capturing_by_default: isAnalyticsOptedOut(),
+          super_properties: superProperties(),
           loaded: onReady,
         });
       } catch (err) {

@@ -11,6 +11,7 @@ import {
   setLastWalletNameGuarded,
 } from './local-keys';
 import type { AuthUser, MiningKeys, StreakInfo } from './types';
+import { SECURE_CONNECTION_NEEDED, canProtectSecrets } from './secure-context';
 import { walletService } from './wallet-service';
 
 export type AuthStep =
@@ -165,6 +166,11 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
   },
 
   async initiateAuth(walletName) {
+    if (!canProtectSecrets()) {
+      // Keys made here could never be stored: stop before the wallet is asked to register them.
+      set({ error: SECURE_CONNECTION_NEEDED, loading: false });
+      throw new Error(SECURE_CONNECTION_NEEDED);
+    }
     set({ loading: true, error: null, step: 'generating_keys' });
     try {
       const [keys, address] = await Promise.all([deps.generateMiningKeys(walletName), lookupMinerAddress(walletName)]);

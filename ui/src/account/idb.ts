@@ -24,6 +24,7 @@ export function openDatabase(
     };
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error ?? new Error(`cannot open ${name}`));
-    request.onblocked = () => reject(new Error(`opening ${name} is blocked by another tab`));
+    // Not a failure: the open goes on by itself once the other tab closes its older connection.
+    request.onblocked = () => console.warn(`[idb] opening ${name} waits for another tab to close it`);
   });
 }

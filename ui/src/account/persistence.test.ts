@@ -46,7 +46,10 @@ beforeEach(() => {
   localStorage.clear();
 });
 
-afterEach(removeFakeHost);
+afterEach(() => {
+  removeFakeHost();
+  vi.unstubAllGlobals();
+});
 
 describe('idbService', () => {
   it('upgrades a version 1 database and keeps its wallet records', async () => {
@@ -111,11 +114,13 @@ describe('idbService', () => {
     expect((await svc.loadWalletData('alice'))?.user.miningKeys?.secret).toBe(SECRET);
   });
 
-  it('fails the save when the host cannot protect, leaving nothing in the clear', async () => {
-    const host = installFakeHost();
-    host.failing.set('secret.protect', new Error('no key file'));
+  it.each([
+    ['the host cannot protect', () => installFakeHost().failing.set('secret.protect', new Error('no key file')), 'no key file'],
+    ['a plain-http page has no WebCrypto', () => vi.stubGlobal('crypto', { getRandomValues: crypto.getRandomValues.bind(crypto) }), 'needs a secure connection'],
+  ])('fails the save when %s, leaving nothing in the clear', async (_name, arrange, message) => {
+    arrange();
     const svc = createIdbService();
-    await expect(svc.saveWalletData(user, streak)).rejects.toThrow('no key file');
+    await expect(svc.saveWalletData(user, streak)).rejects.toThrow(message);
     expect(await rawWalletRecord('alice')).toBeUndefined();
   });
 
@@ -131,6 +136,36 @@ describe('idbService', () => {
     expect(loaded?.user.miningKeys?.secret).toBe(SECRET);
     await svc.saveWalletData(loaded!.user, loaded!.streak);
     expect(JSON.stringify(await rawWalletRecord('alice'))).not.toContain(SECRET);
+  });
+
+  it('waits out an open blocked by another tab on the old version, then works', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const otherTab = await openDatabase(IDB_NAME, 1, (d) => d.createObjectStore(IDB_STORE_WALLET, { keyPath: 'id' }));
+    const svc = createIdbService();
+    let loaded: unknown = 'pending';
+    const load = svc.loadSession('alice').then((r) => (loaded = r));
+    await new Promise((r) => setTimeout(r, 50));
+    expect(loaded).toBe('pending');
+    otherTab.close();
+    await load;
+    expect(loaded).toBeNull();
+    expect(console.warn).toHaveBeenCalledWith('[idb] opening MiningApp waits for another tab to close it');
+  });
+
+  it('closes its connection when another tab upgrades, and opens again for the next operation', async () => {
+    const svc = createIdbService();
+    await svc.saveSession({ id: 'alice', walletName: 'alice', startedAt: 1, durationMs: 15000, taps: 0, savedAt: 1 });
+    const blocked = vi.fn();
+    const newer = await new Promise<IDBDatabase>((resolve, reject) => {
+      const request = indexedDB.open(IDB_NAME, 3);
+      request.onblocked = blocked;
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    expect(blocked).not.toHaveBeenCalled();
+    newer.close();
+    // This page is now older than the database: the reopen fails, as it should, instead of using a closed connection.
+    await expect(svc.loadSession('alice')).rejects.toMatchObject({ name: 'VersionError' });
   });
 
   it('remembers a failed open', async () => {

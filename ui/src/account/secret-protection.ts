@@ -1,5 +1,6 @@
 import { invokeHost, isDesktopHost } from '../desktop';
 import { openDatabase, requestResult } from './idb';
+import { SECURE_CONNECTION_NEEDED, canProtectSecrets } from './secure-context';
 
 // Stored forms of the mining secret. Anything without one of these prefixes is a plain secret left by
 // an older version; it is read as is and protected at the next save.
@@ -69,6 +70,8 @@ export async function protectSecret(plain: string): Promise<string> {
   if (isDesktopHost()) {
     return HOST_PREFIX + hostText(await invokeHost('secret.protect', { text: plain }), 'secret.protect');
   }
+  // Without WebCrypto there is no safe form to store: refuse rather than keep the secret in the clear.
+  if (!canProtectSecrets()) throw new Error(SECURE_CONNECTION_NEEDED);
   const iv = crypto.getRandomValues(new Uint8Array(12));
   const sealed = await crypto.subtle.encrypt({ name: 'AES-GCM', iv }, await browserKey(), new TextEncoder().encode(plain));
   return `${WEB_PREFIX}${toBase64(iv)}:${toBase64(new Uint8Array(sealed))}`;

@@ -174,6 +174,26 @@ describe('SoundEngine while quiet', () => {
     expect(ctx.suspend).toHaveBeenCalledTimes(2);
   });
 
+  it('unlocks on the first input although the resume asked before any gesture never settles', async () => {
+    const engine = new SoundEngineImpl();
+    engine.init();
+    const ctx = FakeAudioContext.last!;
+    ctx.state = 'suspended';
+    // Outside a gesture the browser leaves the promise pending; inside one it runs the context.
+    ctx.resume.mockImplementationOnce(() => new Promise<void>(() => {}));
+    engine.resume();
+    engine.play('uiClick');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(FakeAudioContext.started).toEqual([]);
+
+    engine.resume();
+    expect(ctx.resume).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ctx.state).toBe('running');
+    engine.play('uiClick');
+    expect(FakeAudioContext.started).toEqual(['oscillator']);
+  });
+
   it('lets a suspend in progress finish before resuming for a new sound', async () => {
     const { engine, ctx } = running();
     const suspended = deferred();

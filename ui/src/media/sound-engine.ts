@@ -64,6 +64,7 @@ export class SoundEngineImpl {
   private quietAt = 0;
   // In-flight suspend or resume; the next one waits for it so they apply in order.
   private transition: Promise<void> | null = null;
+  private transitionKind: 'suspend' | 'resume' | null = null;
 
   constructor(options: SoundEngineOptions = {}) {
     this.idleMs = options.idleMs ?? IDLE_SUSPEND_MS;
@@ -113,9 +114,10 @@ export class SoundEngineImpl {
     return true;
   }
 
+  /** Asks the context to run now: call it from user input, where the browser allows it. */
   resume(): void {
     if (!this.graph) return;
-    void this.wake().then(() => this.armIdle());
+    void this.wake(true).then(() => this.armIdle());
   }
 
   play(name: string): void {
@@ -140,12 +142,15 @@ export class SoundEngineImpl {
     }
   }
 
-  private wake(): Promise<void> {
+  private wake(fromInput = false): Promise<void> {
     this.clearIdle();
     const ctx = this.graph!.ctx;
     // Called straight away when nothing is pending, so a resume from a click stays inside the gesture.
     const run = () => (ctx.state === 'running' ? Promise.resolve() : this.call(ctx, 'resume'));
-    return this.track(this.transition ? this.transition.then(run) : run());
+    // A resume asked before any gesture stays pending until one comes: waiting behind it would never
+    // unlock, so input asks again at once.
+    const overtake = fromInput && this.transitionKind === 'resume';
+    return this.track(this.transition && !overtake ? this.transition.then(run) : run(), 'resume');
   }
 
   private sleep(): void {
@@ -153,13 +158,16 @@ export class SoundEngineImpl {
     const ctx = this.graph?.ctx;
     if (!ctx) return;
     const run = () => (ctx.state === 'running' ? this.call(ctx, 'suspend') : Promise.resolve());
-    void this.track(this.transition ? this.transition.then(run) : run());
+    void this.track(this.transition ? this.transition.then(run) : run(), 'suspend');
   }
 
-  private track(step: Promise<void>): Promise<void> {
+  private track(step: Promise<void>, kind: 'suspend' | 'resume'): Promise<void> {
     this.transition = step;
+    this.transitionKind = kind;
     void step.then(() => {
-      if (this.transition === step) this.transition = null;
+      if (this.transition !== step) return;
+      this.transition = null;
+      this.transitionKind = null;
     });
     return step;
   }

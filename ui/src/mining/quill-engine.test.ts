@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { MinerEvent } from '../../quill-sdk/quill_sdk';
 import { MINER_NOT_INITIALIZED, QuillEngine, type MinerSdk } from './quill-engine';
 
 interface FakeMiner {
@@ -9,12 +10,12 @@ interface FakeMiner {
 }
 
 /** A miner double: records what the adapter built and freed. */
-function fakeSdk(opts: { failNew?: Error; delayNew?: Promise<void> } = {}) {
+function fakeSdk(opts: { failNew?: Error; delayNew?: Promise<void> | (() => Promise<void>) } = {}) {
   const built: FakeMiner[] = [];
   const records: FakeMiner['data'][] = [];
   const Miner = {
     new: vi.fn(async (...args: unknown[]) => {
-      if (opts.delayNew) await opts.delayNew;
+      if (opts.delayNew) await (typeof opts.delayNew === 'function' ? opts.delayNew() : opts.delayNew);
       if (opts.failNew) throw opts.failNew;
       const state: FakeMiner = {
         args,
@@ -140,6 +141,60 @@ describe('QuillEngine', () => {
     expect(engine.status).toBe('idle');
   });
 
+  it.each([
+    ['init finishes last', [1, 0]],
+    ['reinit finishes last', [0, 1]],
+  ])('frees the replaced miner when init and reinit overlap (%s)', async (_, order) => {
+    const gates = [0, 1].map(() => {
+      let open!: () => void;
+      return { wait: new Promise<void>((r) => (open = r)), open: () => open() };
+    });
+    let call = 0;
+    const { sdk, built } = fakeSdk({ delayNew: () => gates[call++].wait });
+    const engine = new QuillEngine({ loadSdk: async () => sdk, endpointGroups: groups });
+    const init = engine.init(ADDR, 'pub', 'sec');
+    await vi.waitFor(() => expect(call).toBe(1));
+    const reinit = engine.reinit(ADDR, 'pub', 'sec');
+    await vi.waitFor(() => expect(call).toBe(2));
+    for (const i of order) {
+      gates[i].open();
+      await vi.waitFor(() => expect(built).toHaveLength(order.indexOf(i) + 1));
+    }
+    await Promise.all([init, reinit]);
+    expect(built.map((m) => m.freed)).toEqual([1, 0]);
+    engine.destroy();
+    expect(built.map((m) => m.freed)).toEqual([1, 1]);
+  });
+
+  it('reinit that fails frees a miner an overlapping init built meanwhile', async () => {
+    let call = 0;
+    let openInit!: () => void;
+    const initGate = new Promise<void>((r) => (openInit = r));
+    const { sdk, built } = fakeSdk();
+    const failing = {
+      Miner: {
+        new: async (...args: unknown[]) => {
+          call += 1;
+          if (call === 1) {
+            await initGate;
+            return sdk.Miner.new(...(args as Parameters<MinerSdk['Miner']['new']>));
+          }
+          await new Promise((r) => setTimeout(r, 0));
+          throw new Error('no endpoint');
+        },
+      },
+    } as unknown as MinerSdk;
+    const engine = new QuillEngine({ loadSdk: async () => failing, endpointGroups: groups });
+    const init = engine.init(ADDR, 'pub', 'sec');
+    await vi.waitFor(() => expect(call).toBe(1));
+    const reinit = engine.reinit(ADDR, 'pub', 'sec');
+    openInit();
+    await init;
+    expect(await reinit).toBe(false);
+    expect(engine.isInitialized).toBe(false);
+    expect(built.map((m) => m.freed)).toEqual([1]);
+  });
+
   it('reinit reports failure by its result and leaves no miner', async () => {
     const engine = new QuillEngine({ loadSdk: async () => fakeSdk({ failNew: new Error('no endpoint') }).sdk, endpointGroups: groups });
     expect(await engine.reinit(ADDR, 'pub', 'sec')).toBe(false);
@@ -170,6 +225,24 @@ describe('QuillEngine', () => {
     };
     await expect(engine.start(() => {})).rejects.toThrow('60');
     expect(engine.status).toBe('error');
+  });
+
+  it('hands the network\'s events on as they come, failures with their reason in `error`', async () => {
+    // devnet's wording (devnet/PROTOCOL.md); typed as the declarations promise them
+    const events: MinerEvent[] = [
+      { seq: 1, action: 'status_updated', data: { status: 'removed', miner_state_corrupted: true }, error: 'miner state corrupted: overlap' },
+      { seq: 2, action: 'session_rejected', data: { reason: 'invalid taps' }, error: 'invalid taps' },
+      { action: 'subscription_error', data: null, error: 'session event socket closed (code 1006)' },
+    ];
+    const { sdk } = fakeSdk();
+    const engine = new QuillEngine({ loadSdk: async () => sdk, endpointGroups: groups });
+    await engine.init(ADDR, 'pub', 'sec');
+    (engine.miner as unknown as { start: (ms: number, cb: (e: MinerEvent) => void) => Promise<void> }).start = async (_ms, cb) => {
+      for (const event of events) cb(event);
+    };
+    const seen: MinerEvent[] = [];
+    await engine.start((event) => seen.push(event));
+    expect(seen).toEqual(events);
   });
 
   it('answers false from canStart when the SDK throws', async () => {

@@ -105,8 +105,17 @@ export class QuillEngine {
     const sdk = await this.deps.loadSdk();
     const { list, bm, ip, sdkOnly } = this.endpoints();
     console.log(`[QuillEngine] init with endpoints: (${list.length})`, list, { BM: bm, IP: ip, SDK_ONLY: sdkOnly });
-    this.miner = await sdk.Miner.new(list, APP_ID, address, publicKey, secretKey);
+    this.adopt(await sdk.Miner.new(list, APP_ID, address, publicKey, secretKey));
     this._status = 'idle';
+  }
+
+  /**
+   * An init and a reinit may overlap; the miner built last wins, and the one it replaces is freed
+   * (it holds WASM memory and a copy of the secret seed).
+   */
+  private adopt(miner: Miner): void {
+    if (this.miner !== miner) freeQuietly(this.miner);
+    this.miner = miner;
   }
 
   async reinit(address: string, publicKey: string, secretKey: string): Promise<boolean> {
@@ -117,13 +126,14 @@ export class QuillEngine {
       if (list.length > 1) list.push(list.shift() as string);
       console.log('[QuillEngine] reinit with rotated endpoints:', list.slice(0, 3), `(${list.length} total)`);
       const sdk = await this.deps.loadSdk();
-      this.miner = await sdk.Miner.new(list, APP_ID, address, publicKey, secretKey);
+      this.adopt(await sdk.Miner.new(list, APP_ID, address, publicKey, secretKey));
       this._status = 'idle';
       console.log('[QuillEngine] reinit success, can_start()=', await this.canStart());
       return true;
     } catch (err) {
       console.error('[QuillEngine] reinit failed:', err);
-      this.miner = null;
+      // An init that finished meanwhile may have left a miner here: free it, not just drop it.
+      this.destroy();
       return false;
     }
   }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createTimerTable } from './timer-table';
-import { inPageTimerWorker, setTimerWorkerFactory, startWorkerTimer, stopWorkerTimer } from './worker-timer';
+import { type TimerWorker, inPageTimerWorker, setTimerWorkerFactory, startWorkerTimer, stopWorkerTimer } from './worker-timer';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -41,6 +41,29 @@ describe('session timer worker', () => {
     startWorkerTimer('reward', 15000, () => {});
     startWorkerTimer('autoTap', 200, () => {});
     expect(make).toHaveBeenCalledTimes(1);
+  });
+
+  it('moves the running timers to page timers when the worker script fails to load, logging once', () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const broken: TimerWorker = { onmessage: null, onerror: null, postMessage: vi.fn(), terminate: vi.fn() };
+    setTimerWorkerFactory(() => broken);
+    const countdown = vi.fn();
+    const stopped = vi.fn();
+    startWorkerTimer('countdown', 1000, countdown);
+    startWorkerTimer('chainPoll', 30000, stopped);
+    stopWorkerTimer('chainPoll');
+    const fail = broken.onerror as (event: unknown) => void;
+    fail(new Event('error'));
+    fail(new Event('error'));
+    const tap = vi.fn();
+    startWorkerTimer('autoTap', 200, tap);
+    vi.advanceTimersByTime(30000);
+    expect(countdown).toHaveBeenCalledTimes(30);
+    expect(tap).toHaveBeenCalledTimes(150);
+    expect(stopped).not.toHaveBeenCalled();
+    expect(broken.postMessage).toHaveBeenCalledTimes(3);
+    expect(broken.terminate).toHaveBeenCalledTimes(1);
+    expect(warn.mock.calls.filter(([line]) => String(line).startsWith('[worker-timer]'))).toHaveLength(1);
   });
 });
 

@@ -4,6 +4,9 @@ import { createTimerTable, type TimerCommand, type TimerTick } from './timer-tab
 export interface TimerWorker {
   postMessage(command: TimerCommand): void;
   onmessage: ((event: { data: unknown }) => void) | null;
+  /** Fires when the worker script cannot be loaded (or dies); the page then runs the timers itself. */
+  onerror?: ((event: unknown) => void) | null;
+  terminate?(): void;
 }
 
 function createBrowserWorker(): TimerWorker {
@@ -35,7 +38,12 @@ function defaultFactory(): TimerWorker {
   }
 }
 
-const callbacks = new Map<string, () => void>();
+interface RunningTimer {
+  intervalMs: number;
+  callback: () => void;
+}
+
+const timers = new Map<string, RunningTimer>();
 let worker: TimerWorker | null = null;
 let factory: () => TimerWorker = defaultFactory;
 
@@ -43,25 +51,43 @@ function onTick(event: { data: unknown }): void {
   const data = event.data as Partial<TimerTick> | null;
   const id = data && typeof data.id === 'string' ? data.id : null;
   if (id === null) return;
-  callbacks.get(id)?.();
+  timers.get(id)?.callback();
+}
+
+function attach(next: TimerWorker): TimerWorker {
+  worker = next;
+  next.onmessage = onTick;
+  next.onerror = () => fallBackToPageTimers(next);
+  return next;
+}
+
+// A worker whose script failed to load never ticks: without this every engine wait stops silently.
+function fallBackToPageTimers(failed: TimerWorker): void {
+  if (worker !== failed) return;
+  console.warn('[worker-timer] the timer worker failed to load, using page timers');
+  failed.onmessage = null;
+  failed.onerror = null;
+  try {
+    failed.terminate?.();
+  } catch {
+    // already gone
+  }
+  const replacement = attach(createInPageWorker());
+  for (const [id, timer] of timers) replacement.postMessage({ type: 'start', id, interval: timer.intervalMs });
 }
 
 function ensureWorker(): TimerWorker {
-  if (!worker) {
-    // Created on first use and never ended: its timers outlive any one mining run.
-    worker = factory();
-    worker.onmessage = onTick;
-  }
-  return worker;
+  // Created on first use and never ended: its timers outlive any one mining run.
+  return worker ?? attach(factory());
 }
 
 export function startWorkerTimer(id: string, intervalMs: number, callback: () => void): void {
-  callbacks.set(id, callback);
+  timers.set(id, { intervalMs, callback });
   ensureWorker().postMessage({ type: 'start', id, interval: intervalMs });
 }
 
 export function stopWorkerTimer(id: string): void {
-  callbacks.delete(id);
+  timers.delete(id);
   worker?.postMessage({ type: 'stop', id });
 }
 
@@ -69,7 +95,7 @@ export function stopWorkerTimer(id: string): void {
 export function setTimerWorkerFactory(make: (() => TimerWorker) | null): void {
   factory = make ?? defaultFactory;
   worker = null;
-  callbacks.clear();
+  timers.clear();
 }
 
 /** Test seam: a worker run on the page's timers, so that fake timers drive it. */

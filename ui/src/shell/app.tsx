@@ -1,7 +1,9 @@
 import { useEffect } from 'react';
 import { invokeHost } from '../desktop';
+import { UpdatePrompt } from '../desktop/update';
 import { SoundEngine } from '../media';
 import { bootSession } from './boot-store';
+import { GiftModalSlot } from './hub';
 import { RootScreen } from './root-screen';
 import { ToastStack } from './toasts';
 
@@ -44,6 +46,8 @@ export function App() {
   return (
     <>
       <RootScreen />
+      <UpdatePrompt />
+      <GiftModalSlot />
       <ToastStack />
     </>
   );

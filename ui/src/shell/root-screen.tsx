@@ -1,10 +1,9 @@
 import { useAuthStore } from '../account';
-import { MiningHome } from '../mining';
-import { MinerAddressForm, TorqReporterBinding, WalletConfirmScreen, WalletNameForm } from '../account/sign-in';
+import { MinerAddressForm, WalletConfirmScreen, WalletNameForm } from '../account/sign-in';
 import { useBootStore } from './boot-store';
+import { HubShell } from './hub';
 import { useT } from './i18n';
 import { ErrorScreen } from './screens/error-screen';
-import { HubPlaceholder } from './screens/hub-placeholder';
 import { LoadingScreen } from './screens/loading-screen';
 import { MigrationNotice } from './screens/migration-notice';
 
@@ -14,7 +13,6 @@ export function RootScreen() {
   const migrationNeeded = useBootStore((s) => s.migrationNeeded);
   const booting = useBootStore((s) => s.booting);
   const step = useAuthStore((s) => s.step);
-  const miningUser = useAuthStore((s) => !!s.user && !s.user.isGuest);
 
   if (migrationNeeded) return <MigrationNotice />;
   if (booting) return <LoadingScreen text={t('common.loading')} />;
@@ -28,12 +26,7 @@ export function RootScreen() {
     case 'awaiting_wallet_confirm':
       return <WalletConfirmScreen />;
     case 'authorized':
-      return (
-        <>
-          <TorqReporterBinding />
-          {miningUser ? <MiningHome /> : <HubPlaceholder />}
-        </>
-      );
+      return <HubShell />;
     case 'error':
       return <ErrorScreen />;
     default:

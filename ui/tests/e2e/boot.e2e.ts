@@ -26,7 +26,11 @@ afterAll(async () => {
 function watchErrors(page: Page): string[] {
   const errors: string[] = [];
   page.on('console', (msg) => {
-    if (msg.type() === 'error') errors.push(msg.text());
+    if (msg.type() !== 'error') return;
+    // This suite serves the UI alone: the server it polls (the update check) is not started here.
+    const failedLoad = msg.text().startsWith('Failed to load resource: net::');
+    if (failedLoad && !msg.location().url.startsWith(server.origin)) return;
+    errors.push(msg.text());
   });
   page.on('pageerror', (err) => errors.push(err.message));
   return errors;
@@ -56,6 +60,57 @@ describe('first start in a browser', () => {
     await page.screenshot({ path: resolve(shots, 'sign-in-ru.png') });
     expect(errors).toEqual([]);
     await context.close();
+  });
+
+  it.each([
+    ['a click', (page: Page) => page.mouse.click(10, 10)],
+    ['a key', (page: Page) => page.keyboard.press('Shift')],
+  ])('starts sound on the first input (%s) although the audio context began suspended', async (_name, input) => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = watchErrors(page);
+    await page.addInitScript(() => {
+      const contexts: AudioContext[] = [];
+      (window as unknown as { __audioContexts: AudioContext[] }).__audioContexts = contexts;
+      window.AudioContext = class extends AudioContext {
+        constructor(options?: AudioContextOptions) {
+          super(options);
+          contexts.push(this);
+        }
+      };
+    });
+    const states = () => page.evaluate(() => (window as unknown as { __audioContexts: AudioContext[] }).__audioContexts.map((c) => c.state));
+    await page.goto(`${server.origin}/`);
+    await page.locator('[data-screen="sign-in"]').waitFor();
+    expect(await states()).toEqual(['suspended']);
+    await input(page);
+    await expect.poll(states).toEqual(['running']);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it('over plain http on a non-loopback name says the page needs a secure connection, in English and Russian', async () => {
+    const port = new URL(server.origin).port;
+    // Any name but a loopback one makes plain http an insecure page without WebCrypto.
+    const insecureBrowser = await launchChromium([`--host-resolver-rules=MAP tapquarry.test 127.0.0.1`]);
+    try {
+      const page = await insecureBrowser.newPage({ viewport: { width: 420, height: 780 } });
+      const errors = watchErrors(page);
+      await page.goto(`http://tapquarry.test:${port}/`);
+      expect(await page.evaluate(() => window.isSecureContext)).toBe(false);
+      const notice = page.locator('[data-notice="secure-connection"]');
+      await notice.getByText('Secure connection needed').waitFor();
+      await page.locator('input[name="wallet"]').fill('demo');
+      expect(await page.getByRole('button', { name: 'Start Mining' }).isDisabled()).toBe(true);
+      expect(await page.getByRole('button', { name: 'Play without mining' }).isEnabled()).toBe(true);
+      await page.screenshot({ path: resolve(shots, 'sign-in-insecure-en.png') });
+      await page.getByRole('button', { name: 'RU' }).click();
+      await notice.getByText('Нужно защищённое соединение').waitFor();
+      await page.screenshot({ path: resolve(shots, 'sign-in-insecure-ru.png') });
+      expect(errors).toEqual([]);
+    } finally {
+      await insecureBrowser.close();
+    }
   });
 
   it('shows the migration notice for data of another application identifier', async () => {

@@ -64,12 +64,12 @@ result<std::unique_ptr<tray>> gtk_platform::create_tray(tray_settings settings) 
   return create_appindicator_tray(std::move(settings));
 }
 
-result<void> exec_self(const std::vector<std::string>& arguments) {
+result<void> exec_self(const std::vector<std::string>& arguments, const char* executable) {
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::fflush(stdout);
-  ::execv("/proc/self/exe", argv.data());
+  ::execv(executable, argv.data());
   return error{std::string("exec failed: ") + std::strerror(errno)};
 }
 

@@ -61,7 +61,9 @@ class gtk_platform final : public platform {
   gtk_process_service m_process;
 };
 
-// Replaces this process with a fresh copy of the same program; returns only on failure.
-result<void> exec_self(const std::vector<std::string>& arguments);
+// Replaces this process with a fresh copy of the same program (or of `executable`, a newly installed
+// version); returns only on failure.
+result<void> exec_self(const std::vector<std::string>& arguments,
+                       const char* executable = "/proc/self/exe");
 
 }  // namespace tapquarry::platform::gtk

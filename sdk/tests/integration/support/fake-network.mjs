@@ -13,6 +13,8 @@ export class FakeSocket {
     this.closed = false;
     this.onopen = null;
     this.onmessage = null;
+    this.onerror = null;
+    this.onclose = null;
     FakeSocket.instances.push(this);
   }
 
@@ -34,6 +36,13 @@ export class FakeSocket {
 
   drop() {
     this.readyState = 3;
+  }
+
+  // The connection is gone for good: what a plain socket, or a reconnecting one that gave up, reports.
+  lose({ error = true, code = 1006, reason = '' } = {}) {
+    this.readyState = 3;
+    if (error) this.onerror?.({ type: 'error' });
+    this.onclose?.({ code, reason });
   }
 
   push(message) {

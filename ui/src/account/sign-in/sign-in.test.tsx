@@ -18,6 +18,7 @@ const user = (over: Partial<AuthUser> = {}): AuthUser => ({
   ...over,
 });
 
+const realInitiateAuth = useAuthStore.getState().initiateAuth;
 let root: Root;
 let container: HTMLDivElement;
 
@@ -71,6 +72,22 @@ describe('wallet-name form', () => {
     expect((container.querySelector('input') as HTMLInputElement).value).toBe('alice');
     expect((container.querySelector('input') as HTMLInputElement).disabled).toBe(true);
     expect(button('Connecting...').disabled).toBe(true);
+  });
+
+  it('on a page without WebCrypto says a secure connection is needed and offers only play', async () => {
+    vi.stubGlobal('crypto', { getRandomValues: crypto.getRandomValues.bind(crypto) });
+    try {
+      render(WalletNameForm);
+      type(container.querySelector('input') as HTMLInputElement, 'demo');
+      expect(container.querySelector('[data-notice="secure-connection"]')?.textContent).toContain('Secure connection needed');
+      expect(button('Start Mining').disabled).toBe(true);
+      expect(button('Play without mining').disabled).toBe(false);
+      // Reached another way, sign-in still stops before any key is made.
+      await expect(realInitiateAuth('demo')).rejects.toThrow('needs a secure connection');
+      expect(useAuthStore.getState()).toMatchObject({ step: 'idle', user: null });
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 

@@ -6,6 +6,8 @@ import { trackEvent } from '../analytics';
 import { useAuthStore } from '../auth-store';
 import { MAINNET_ENDPOINT } from '../constants';
 import { getLastWalletName } from '../local-keys';
+import { canProtectSecrets } from '../secure-context';
+import { SecureConnectionNotice } from './secure-connection-notice';
 import './sign-in.css';
 
 function hostName(address: string): string {
@@ -65,6 +67,7 @@ export function WalletNameForm() {
         <p className="subtitle">{t('auth.subtitle')}</p>
       </div>
 
+      <SecureConnectionNotice />
       <form className="card form" onSubmit={submit}>
         <label className="field">
           <span className="field-label">{t('auth.walletLabel')}</span>
@@ -89,7 +92,7 @@ export function WalletNameForm() {
             {error}
           </p>
         ) : null}
-        <button type="submit" className="btn btn-primary btn-block" disabled={disabled}>
+        <button type="submit" className="btn btn-primary btn-block" disabled={disabled || !canProtectSecrets()}>
           {loading ? t('auth.connecting') : t('auth.startMining')}
         </button>
         <button

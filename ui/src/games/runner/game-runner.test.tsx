@@ -1,4 +1,4 @@
-import { act, createElement } from 'react';
+import { StrictMode, act, createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock, type MockInstance } from 'vitest';
 import { trackEvent, useAuthStore, useTorqleStore } from '../../account';
@@ -28,14 +28,15 @@ const button = (label: string) => [...container.querySelectorAll('button')].find
 const sentTypes = () => sent.map(([m]) => (m as { type: string }).type);
 const lastSent = (type: string) => sent.map(([m]) => m as { type: string; payload?: unknown }).filter((m) => m.type === type).at(-1);
 
-function mount() {
+function mount({ strict = false } = {}) {
   container = document.createElement('div');
   document.body.appendChild(container);
   root = createRoot(container);
   onClose = vi.fn(() => {
     act(() => root.render(null));
   });
-  act(() => root.render(createElement(GameRunner, { entryUrl: '/games/star-tap/index.html?v=1', manifest, onClose })));
+  const runner = createElement(GameRunner, { entryUrl: '/games/star-tap/index.html?v=1', manifest, onClose });
+  act(() => root.render(strict ? createElement(StrictMode, null, runner) : runner));
   sent = [];
   vi.spyOn(frame().contentWindow!, 'postMessage').mockImplementation(((message: unknown, origin: string) => {
     sent.push([message, origin]);
@@ -177,6 +178,15 @@ describe('game runner', () => {
       duration_s: playedMs / 1000,
       trigger: 'header_close',
     });
+  });
+
+  it('closes and credits once under the development remount of StrictMode', () => {
+    mount({ strict: true });
+    fromGame({ type: 'game:ready' });
+    advance(180_000);
+    act(() => button('Close').click());
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(earn.mock.calls).toEqual([['alice', 6, 'game', ADDR]]);
   });
 
   it('game:exit and the shell removing the runner credit once each way', () => {

@@ -73,7 +73,6 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
   const startedAt = useRef(Date.now());
   // Play time up to here is paid: a match end pays its minutes, so closing pays only what came after.
   const paidUntil = useRef(startedAt.current);
-  const closed = useRef(false);
 
   // Fresh values for the message handler, which is installed once.
   const live = useRef({ locale, theme, manifest, onClose });
@@ -93,24 +92,26 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
     [],
   );
 
-  /** Every way out ends here; the play time since the last paid moment is credited once. */
-  const close = useCallback(() => {
-    if (closed.current) return;
-    closed.current = true;
-    creditMinutes((Date.now() - paidUntil.current) / 60000);
-    live.current.onClose();
+  /**
+   * Pays the play time since the last paid moment, so that any number of calls pays each minute once:
+   * the close actions, and the unmount that follows them or happens on its own (the shell removing
+   * the runner, a development remount).
+   */
+  const payPlayTime = useCallback(() => {
+    const now = Date.now();
+    creditMinutes((now - paidUntil.current) / 60000);
+    paidUntil.current = now;
   }, []);
+
+  const close = useCallback(() => {
+    payPlayTime();
+    live.current.onClose();
+  }, [payPlayTime]);
 
   useEffect(() => {
     console.info('[GameRunner] mount', manifest.id, manifest.name, manifest.version, entryUrl);
     markPlayed(manifest.id);
-    // The shell may remove the runner without a close action: that path credits too.
-    return () => {
-      if (!closed.current) {
-        closed.current = true;
-        creditMinutes((Date.now() - paidUntil.current) / 60000);
-      }
-    };
+    return payPlayTime;
     // One runner instance per game start.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);

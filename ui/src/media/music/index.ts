@@ -5,5 +5,5 @@ export { BUILT_IN_TRACKS, LS_MUSIC_DOWNLOADED, LS_MUSIC_ENABLED, MusicPlayer, mu
 export type { TrackRef } from './track-order';
 export { buildPlaylist, nextAcrossPacks, stepIndex } from './track-order';
 export { MusicToggle } from './music-toggle';
-export { ARTIST_PACK_IDS, ArtistPackCard, BuiltInMusicCard, DEFAULT_MUSIC_ARTIST } from './music-pack-cards';
+export { ARTIST_PACK_IDS, ArtistPackCard, BuiltInMusicCard, DEFAULT_MUSIC_ARTIST, MusicSection } from './music-pack-cards';
 export { MusicPlayerCard } from './music-player-card';

@@ -1,4 +1,4 @@
-import { ArmedRemoveButton, useGameLibraryStore, type GameCatalogEntry } from '../../games';
+import { ArmedRemoveButton, useGameLibraryStore, type GameCatalogEntry, type GameDownload } from '../../games';
 import { SoundEngine } from '../sound-engine';
 import { BUILT_IN_PACK } from './music-files';
 import { playTrack, useIsInstalled, useMusicView } from './music-hooks';
@@ -10,12 +10,20 @@ import './music.css';
 export const DEFAULT_MUSIC_ARTIST = 'Quarry Sound';
 export const ARTIST_PACK_IDS = ['music-pack-fan1', 'music-pack-fan2', 'music-pack-fan3', 'music-pack-fan4'] as const;
 
-function useCatalogEntry(id: string): GameCatalogEntry | undefined {
-  return useGameLibraryStore((s) => s.catalog.find((entry) => entry.id === id));
+interface PackState {
+  entry: GameCatalogEntry | undefined;
+  installed: boolean;
+  download: GameDownload | null;
+  playing: boolean;
+  track: string;
 }
 
-function useDownload(id: string) {
-  return useGameLibraryStore((s) => (s.download?.gameId === id ? s.download : null));
+function usePack(id: string): PackState {
+  const entry = useGameLibraryStore((s) => s.catalog.find((e) => e.id === id));
+  const installed = useIsInstalled(id);
+  const download = useGameLibraryStore((s) => (s.download?.gameId === id ? s.download : null));
+  const view = useMusicView(500);
+  return { entry, installed, download, playing: view.pack === id && view.playing, track: view.pack === id ? view.track : '' };
 }
 
 function Card({ cover, title, byline, meta, children }: { cover?: string; title: string; byline?: string; meta: string; children: React.ReactNode }) {
@@ -35,49 +43,62 @@ function Card({ cover, title, byline, meta, children }: { cover?: string; title:
   );
 }
 
-/** The game library's card for the built-in pack. */
-export function BuiltInMusicCard() {
-  const entry = useCatalogEntry(BUILT_IN_PACK);
-  const installed = useIsInstalled(BUILT_IN_PACK);
-  const download = useDownload(BUILT_IN_PACK);
-  const view = useMusicView(500);
-  const playing = view.pack === BUILT_IN_PACK && view.playing;
-  useStartWhenDownloaded();
+interface PackActionProps {
+  pack: PackState;
+  playingLabel: string;
+  idleLabel: string;
+  downloading(progressPercent: number, unpacking: boolean): React.ReactNode;
+  onPlay(): void;
+}
 
-  let action: React.ReactNode;
+/** A pack card's main control through its life: install, progress, retry, then play and stop. */
+function PackAction({ pack, playingLabel, idleLabel, downloading, onPlay }: PackActionProps) {
+  const { entry, installed, download, playing } = pack;
   if (installed) {
-    action = playing ? (
+    return playing ? (
       <button type="button" className="btn btn-small music-card-btn is-on" onClick={() => musicPlayer.setMusicMuted(true)}>
-        Playing
+        {playingLabel}
       </button>
     ) : (
-      <button
-        type="button"
-        className="btn btn-small music-card-btn"
-        onClick={() => {
-          const track = view.pack === BUILT_IN_PACK && view.track ? view.track : BUILT_IN_TRACKS[0];
-          musicPlayer.primeMusic();
-          playTrack({ pack: BUILT_IN_PACK, track })
-            .then(() => musicPlayer.setMusicMuted(false))
-            .catch(() => {});
-        }}
-      >
+      <button type="button" className="btn btn-small music-card-btn" onClick={onPlay}>
         Play
       </button>
     );
-  } else if (download?.status === 'error') {
-    action = <InstallButton entry={entry} label="Retry" />;
-  } else if (download && download.status !== 'ready') {
-    action = (
-      <div className="music-card-progress" role="progressbar" aria-valuenow={Math.round(download.progress * 100)}>
-        <span>Downloading...</span>
-        <span>{download.status === 'unpacking' ? 'Unpacking...' : `${Math.round(download.progress * 100)}%`}</span>
-        <span className="music-card-bar" style={{ width: `${Math.round(download.progress * 100)}%` }} />
-      </div>
-    );
-  } else {
-    action = <InstallButton entry={entry} label="Download" />;
   }
+  if (download?.status === 'error') return <InstallButton entry={entry} label="Retry" />;
+  if (download && download.status !== 'ready') {
+    return downloading(Math.round(download.progress * 100), download.status === 'unpacking');
+  }
+  return <InstallButton entry={entry} label={idleLabel} />;
+}
+
+/** The game library's card for the built-in pack. */
+export function BuiltInMusicCard() {
+  const pack = usePack(BUILT_IN_PACK);
+  const { entry, installed } = pack;
+  useStartWhenDownloaded();
+
+  const action = (
+    <PackAction
+      pack={pack}
+      playingLabel="Playing"
+      idleLabel="Download"
+      downloading={(progress, unpacking) => (
+        <div className="music-card-progress" role="progressbar" aria-valuenow={progress}>
+          <span>Downloading...</span>
+          <span>{unpacking ? 'Unpacking...' : `${progress}%`}</span>
+          <span className="music-card-bar" style={{ width: `${progress}%` }} />
+        </div>
+      )}
+      onPlay={() => {
+        const track = pack.track || BUILT_IN_TRACKS[0];
+        musicPlayer.primeMusic();
+        playTrack({ pack: BUILT_IN_PACK, track })
+          .then(() => musicPlayer.setMusicMuted(false))
+          .catch(() => {});
+      }}
+    />
+  );
 
   return (
     <Card title="Music pack" byline={`by ${entry?.author || DEFAULT_MUSIC_ARTIST}`} meta="5 tracks · ~14 MB" cover={entry?.icon}>
@@ -117,47 +138,43 @@ function formatSize(bytes: number): string {
 
 /** The game library's card for one artist pack. */
 export function ArtistPackCard({ packId, cover }: { packId: string; cover?: string }) {
-  const entry = useCatalogEntry(packId);
-  const installed = useIsInstalled(packId);
-  const download = useDownload(packId);
-  const view = useMusicView(500);
-  const playing = view.pack === packId && view.playing;
+  const pack = usePack(packId);
+  const { entry, installed } = pack;
 
   const title = entry?.name.replace(/ by .*$/, '') || 'Music Pack';
   const meta = (entry?.trackCount ? `${entry.trackCount} tracks` : 'Music') + (entry ? ` · ${formatSize(entry.bundleSize)}` : '');
-  let action: React.ReactNode;
-  if (installed) {
-    action = playing ? (
-      <button type="button" className="btn btn-small music-card-btn is-on" onClick={() => musicPlayer.setMusicMuted(true)}>
-        Pause
-      </button>
-    ) : (
-      <button
-        type="button"
-        className="btn btn-small music-card-btn"
-        onClick={() => {
-          musicPlayer.primeMusic();
-          void musicPlayer.playPackFirstTrack(packId);
-        }}
-      >
-        Play
-      </button>
-    );
-  } else if (download?.status === 'error') {
-    action = <InstallButton entry={entry} label="Retry" />;
-  } else if (download && download.status !== 'ready') {
-    action = (
-      <button type="button" className="btn btn-small music-card-btn" disabled>
-        Downloading...
-      </button>
-    );
-  } else {
-    action = <InstallButton entry={entry} label="Install" />;
-  }
+  const action = (
+    <PackAction
+      pack={pack}
+      playingLabel="Pause"
+      idleLabel="Install"
+      downloading={() => (
+        <button type="button" className="btn btn-small music-card-btn" disabled>
+          Downloading...
+        </button>
+      )}
+      onPlay={() => {
+        musicPlayer.primeMusic();
+        void musicPlayer.playPackFirstTrack(packId);
+      }}
+    />
+  );
   return (
     <Card title={title} byline={entry ? `by ${entry.author}` : undefined} meta={meta} cover={cover ?? entry?.icon}>
       {action}
       {installed ? <ArmedRemoveButton title="Remove pack" onRemove={() => void useGameLibraryStore.getState().removeGame(packId)} /> : null}
     </Card>
+  );
+}
+
+/** The library's music section: the built-in pack, then the four artist packs. */
+export function MusicSection() {
+  return (
+    <div className="music-section">
+      <BuiltInMusicCard />
+      {ARTIST_PACK_IDS.map((id) => (
+        <ArtistPackCard key={id} packId={id} />
+      ))}
+    </div>
   );
 }

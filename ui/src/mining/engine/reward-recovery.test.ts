@@ -344,8 +344,22 @@ describe('restore probe', () => {
     expect(retries()).toBe(forward ? 1 : 0);
     if (forward) expect(h.network.stats.sessionsStarted).toBeGreaterThan(0);
     else expect(logged('restore probe: network answered with')).toBe(true);
+    // The probe's refusal counts towards the "keys not registered" warning like any other.
+    expect(h.ws.init402Failures).toBe(forward ? 0 : 1);
     await advance(300);
     expect(retries()).toBe(1);
+  });
+
+  it("a probe's initialisation that never answers gives up at the time limit and probing goes on", async () => {
+    const h = await failStart('initialisation', networkError(), { initFailures: 3 });
+    h.network.setOutage(true);
+    await advance(4800);
+    h.network.setOutage(false);
+    h.network.latencyMs = 600_000;
+    await advance(20_200);
+    expect(h.ws.initError).toContain('timed out after 20000ms');
+    expect(logged('restore probe: network answered with')).toBe(false);
+    expect(h.ws.cancelProbe).not.toBeNull();
   });
 
   it.each([

@@ -20,7 +20,7 @@ import { isContractRefusal, isKeyNotRegistered, isNetworkFailure, isRateLimit } 
 import { type RewardLogEntry, type RewardTrigger, miningState, patchMining } from './mining-store';
 import { startMining } from './session-engine';
 import { after, now } from './timing';
-import { credentials, errorText, reportMiningStop } from './user-context';
+import { type MinerCredentials, credentials, errorText, reportMiningStop } from './user-context';
 import { acquireWakeLock } from './wake-lock';
 import { ws } from './working-state';
 
@@ -338,6 +338,31 @@ function withTimeout<T>(work: Promise<T>, ms: number): Promise<T> {
   });
 }
 
+/**
+ * The one way the engine builds a miner: within the time limit, counting refusals of an
+ * unregistered key (402). Failures reach the caller.
+ */
+async function initMinerGuarded(creds: MinerCredentials): Promise<void> {
+  try {
+    // A timed-out initialisation keeps running in the adapter; the next call joins it.
+    await withTimeout(quillEngineService.init(creds.address, creds.publicKey, creds.secretKey), ENSURE_INIT_TIMEOUT_MS);
+  } catch (err) {
+    ws.initError = errorText(err);
+    if (isKeyNotRegistered(ws.initError)) {
+      ws.init402Failures += 1;
+      if (ws.init402Failures === INIT_402_WARN_COUNT) {
+        console.warn('[Mining] 3+ init failures with exit_code 402 — keys not registered on-chain');
+        toast.warning('Mining keys not registered. Open Settings → Re-confirm Keys.');
+      }
+    } else {
+      ws.init402Failures = 0;
+    }
+    throw err;
+  }
+  ws.init402Failures = 0;
+  ws.initError = null;
+}
+
 /** Initialises the miner if needed; answers whether one is ready. Never throws. */
 export async function ensureMinerInitialized(): Promise<boolean> {
   if (quillEngineService.isInitialized) return true;
@@ -349,24 +374,11 @@ export async function ensureMinerInitialized(): Promise<boolean> {
   }
   console.log('[Mining] ensureMinerInitialized: re-initializing Miner...');
   try {
-    // A timed-out initialisation keeps running in the adapter; the next call joins it.
-    await withTimeout(quillEngineService.init(creds.address, creds.publicKey, creds.secretKey), ENSURE_INIT_TIMEOUT_MS);
+    await initMinerGuarded(creds);
     console.log('[Mining] ensureMinerInitialized: success');
-    ws.init402Failures = 0;
-    ws.initError = null;
     return true;
   } catch (err) {
     console.warn('[Mining] ensureMinerInitialized: failed:', err);
-    ws.initError = errorText(err);
-    if (isKeyNotRegistered(ws.initError)) {
-      ws.init402Failures += 1;
-      if (ws.init402Failures === INIT_402_WARN_COUNT) {
-        console.warn('[Mining] 3+ init failures with exit_code 402 — keys not registered on-chain');
-        toast.warning('Mining keys not registered. Open Settings → Re-confirm Keys.');
-      }
-    } else {
-      ws.init402Failures = 0;
-    }
     return false;
   }
 }
@@ -408,9 +420,8 @@ async function probeNetwork(): Promise<void> {
   }
   const creds = credentials();
   if (!creds) throw new Error('no credentials');
-  await quillEngineService.init(creds.address, creds.publicKey, creds.secretKey);
+  await initMinerGuarded(creds);
   ws.initFailures = 0;
-  ws.initError = null;
 }
 
 // An outage behind a live link fires no "online" event, so without this the retry schedule alone

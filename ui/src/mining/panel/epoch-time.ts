@@ -5,9 +5,12 @@ const LIMIT = 7_258_118_400n;
 
 export const MINING_EPOCH_SECONDS = 330;
 
-/** The chain's epoch start in Unix seconds; values in milliseconds or nanoseconds are scaled down. */
+/**
+ * The chain's epoch start in Unix seconds; values in milliseconds or nanoseconds are scaled down.
+ * Zero means the chain has none yet: counting from 1970 would show an epoch long over.
+ */
 export function normaliseEpochStart(value: bigint | null | undefined): bigint | null {
-  if (value === null || value === undefined) return null;
+  if (value === null || value === undefined || value <= 0n) return null;
   if (value > LIMIT && value < LIMIT * 1000n) return value / 1000n;
   if (value >= LIMIT * 1000n) {
     const seconds = value / 1_000_000_000n;

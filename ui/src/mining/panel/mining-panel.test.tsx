@@ -140,6 +140,16 @@ describe('server figures', () => {
     });
     expect(host.querySelector('.epoch-card')?.textContent).toContain('#7');
   });
+
+  it('shows "—", an empty ring and no start date while no epoch start is known', async () => {
+    useMiningStore.setState({ status: 'mining', chainData: { tapSum: 0n, tapSum5m: 0n, epochStart: 0n, epoch5mStart: 0n, fetchedAt: 0 } });
+    await render();
+    expect(host.querySelector('.mine-countdown')?.textContent).toBe('—');
+    const ring = host.querySelector('.mine-ring-fill') as SVGCircleElement;
+    expect(ring.getAttribute('stroke-dashoffset')).toBe(ring.getAttribute('stroke-dasharray'));
+    expect(host.textContent).toContain('Started—');
+    expect(host.textContent).not.toContain('1970');
+  });
 });
 
 describe('tap speed', () => {
@@ -167,6 +177,25 @@ describe('tap speed', () => {
     expect(JSON.parse(localStorage.getItem(TAP_SETTINGS_KEY) ?? '{}')).toEqual({ state: { tapsPerEpoch: 90 }, version: 1 });
     useTapSettingsStore.getState().setTapsPerEpoch(75);
     expect(useTapSettingsStore.getState().tapsPerEpoch).toBe(90);
+  });
+
+  it('the chip closes the open picker, as a press outside does', async () => {
+    await render();
+    const chip = host.querySelector<HTMLButtonElement>('.chip-button') as HTMLButtonElement;
+    // A real press: pointerdown reaches the document before the click.
+    const pressOn = (target: Element) =>
+      act(() => {
+        target.dispatchEvent(new Event('pointerdown', { bubbles: true }));
+        if (target instanceof HTMLElement) target.click();
+      });
+    await pressOn(chip);
+    expect(host.querySelector('.tap-picker')).not.toBeNull();
+    await pressOn(chip);
+    expect(host.querySelector('.tap-picker')).toBeNull();
+    expect(chip.getAttribute('aria-expanded')).toBe('false');
+    await pressOn(chip);
+    await pressOn(document.body);
+    expect(host.querySelector('.tap-picker')).toBeNull();
   });
 
   it.each([

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useAuthStore } from '../../account';
 import { SoundEngine } from '../../media';
 import { useT } from '../../shell/i18n';
@@ -11,6 +11,7 @@ import { formatNumber, keysLookBroken } from './reward-log-view';
 import { useTapSettingsStore } from './tap-settings-store';
 import { TapSpeedPicker } from './tap-speed-picker';
 import { usePolled, useTicker } from './use-ticker';
+import './mining-panel.css';
 
 const BALANCE_POLL_MS = 60_000;
 const RING_RADIUS = 92;
@@ -48,6 +49,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
 
   const now = useTicker(1000);
   const [pickerOpen, setPickerOpen] = useState(false);
+  const pickerAnchor = useRef<HTMLSpanElement>(null);
   const [keptStart, setKeptStart] = useState<bigint | null>(null);
 
   const walletName = user?.walletName ?? '';
@@ -214,7 +216,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
       <div className="rows">
         <div className="row">
           <span className="row-label">Tap speed</span>
-          <span className="row-value picker-anchor">
+          <span className="row-value picker-anchor" ref={pickerAnchor}>
             <button
               type="button"
               className="chip-button"
@@ -228,6 +230,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
               <TapSpeedPicker
                 value={tapsPerEpoch}
                 onClose={closePicker}
+                anchor={pickerAnchor}
                 onPick={(value) => {
                   setTapsPerEpoch(value);
                   setPickerOpen(false);

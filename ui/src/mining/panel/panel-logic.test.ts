@@ -15,6 +15,7 @@ describe('epoch start normalisation and countdown', () => {
     ['nanoseconds', (NOW_S - 83n) * 1_000_000_000n + 5n, NOW_S - 83n],
     ['beyond any date in nanoseconds', 7_258_118_400_000n * 1_000_000_000n, null],
     ['absent', null, null],
+    ['not known yet (zero)', 0n, null],
   ] as const)('%s', (_unit, raw, expected) => {
     const start = normaliseEpochStart(raw);
     expect(start).toBe(expected);

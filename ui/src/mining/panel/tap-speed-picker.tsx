@@ -1,21 +1,23 @@
-import { useEffect, useRef } from 'react';
+import { type RefObject, useEffect } from 'react';
 import { TAPS_PER_EPOCH_OPTIONS } from './tap-settings-store';
 
 interface TapSpeedPickerProps {
   value: number;
   onPick(value: number): void;
   onClose(): void;
+  /** The element that holds the picker and the control that opens it; presses inside are not "outside". */
+  anchor: RefObject<HTMLElement | null>;
 }
 
-export function TapSpeedPicker({ value, onPick, onClose }: TapSpeedPickerProps) {
-  const ref = useRef<HTMLDivElement>(null);
-
+export function TapSpeedPicker({ value, onPick, onClose, anchor }: TapSpeedPickerProps) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape') onClose();
     };
     const onPointer = (e: PointerEvent) => {
-      if (ref.current && e.target instanceof Node && !ref.current.contains(e.target)) onClose();
+      // The opening control toggles by itself: closing here too would have its click open it again.
+      const inside = anchor.current;
+      if (inside && e.target instanceof Node && !inside.contains(e.target)) onClose();
     };
     document.addEventListener('keydown', onKey);
     document.addEventListener('pointerdown', onPointer);
@@ -23,10 +25,10 @@ export function TapSpeedPicker({ value, onPick, onClose }: TapSpeedPickerProps) 
       document.removeEventListener('keydown', onKey);
       document.removeEventListener('pointerdown', onPointer);
     };
-  }, [onClose]);
+  }, [onClose, anchor]);
 
   return (
-    <div className="tap-picker" role="listbox" aria-label="Tap speed" ref={ref}>
+    <div className="tap-picker" role="listbox" aria-label="Tap speed">
       <div className="tap-picker-title">Tap speed</div>
       <div className="tap-picker-grid">
         {TAPS_PER_EPOCH_OPTIONS.map((option) => (

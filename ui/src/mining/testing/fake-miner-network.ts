@@ -38,7 +38,7 @@ export interface NetEvent {
   seq: number;
   action: string;
   data: Record<string, unknown> | null;
-  error: null;
+  error: string | null;
 }
 
 export interface NetSession {
@@ -298,7 +298,8 @@ export class FakeMinerNetwork {
       let result: { accepted: boolean; credited: number };
       if (!valid || this.random() < this.faults.reject) {
         this.stats.rejected += 1;
-        this.publish(session, 'session_rejected', { reason: valid ? 'session result refused' : 'invalid taps' });
+        const reason = valid ? 'session result refused' : 'invalid taps';
+        this.publish(session, 'session_rejected', { reason }, reason);
         result = { accepted: false, credited: 0 };
       } else {
         const epoch = this.epochStartOf(now);
@@ -345,8 +346,8 @@ export class FakeMinerNetwork {
 
   // ---- sessions -------------------------------------------------------------------------------
 
-  private publish(session: NetSession, action: string, data: Record<string, unknown>): void {
-    session.events.push({ seq: session.events.length + 1, action, data, error: null });
+  private publish(session: NetSession, action: string, data: Record<string, unknown>, error: string | null = null): void {
+    session.events.push({ seq: session.events.length + 1, action, data, error });
     for (const listener of [...session.listeners]) listener();
   }
 
@@ -359,7 +360,7 @@ export class FakeMinerNetwork {
 
   private markCorrupted(session: NetSession): void {
     this.stats.overlaps += 1;
-    this.publish(session, 'status_updated', { status: 'removed', miner_state_corrupted: true });
+    this.publish(session, 'status_updated', { status: 'removed', miner_state_corrupted: true }, 'miner state corrupted: another session of this miner started');
     this.close(session);
   }
 }

@@ -75,6 +75,11 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     ru: 'Ключи привязаны к платформе, на которой вы их подтвердили. Если вы настроили их в настольном приложении, подтвердите их заново в веб-версии или APK.',
   },
   'auth.genKeys': { en: 'Generating mining keys...', ru: 'Генерация ключей майнинга...' },
+  'auth.secureConnection.title': { en: 'Secure connection needed', ru: 'Нужно защищённое соединение' },
+  'auth.secureConnection.body': {
+    en: 'This page is open over an insecure connection, so it cannot keep your mining key safe. Open it over https to start mining. You can still play without mining.',
+    ru: 'Страница открыта по незащищённому соединению и не может надёжно хранить ключ майнинга. Откройте её по https, чтобы начать майнинг. Играть без майнинга можно и так.',
+  },
 
   // Update prompt
   'update.badge': { en: '★ Update available', ru: '★ Доступно обновление' },
@@ -87,11 +92,14 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'update.ctaWeb': { en: 'Update', ru: 'Обновить' },
   'update.ctaDownload': { en: 'Download', ru: 'Скачать' },
   'update.sublineWeb': { en: 'Reload will apply the new version', ru: 'Перезагрузка применит новую версию' },
-  'update.sublineDeskapp': { en: '.exe installer will start downloading', ru: 'Начнётся загрузка установщика .exe' },
+  'update.sublineDeskapp': {
+    en: 'The update downloads, installs and restarts the app',
+    ru: 'Обновление загрузится, установится и перезапустит приложение',
+  },
   'update.sublineApk': { en: 'APK download will start', ru: 'Начнётся загрузка APK' },
   'update.dismiss': { en: 'Dismiss', ru: 'Скрыть' },
   'update.platformWeb': { en: 'BROWSER', ru: 'БРАУЗЕР' },
-  'update.platformDeskapp': { en: 'WINDOWS', ru: 'WINDOWS' },
+  'update.platformDeskapp': { en: 'LINUX', ru: 'LINUX' },
   'update.platformApk': { en: 'ANDROID', ru: 'ANDROID' },
   'update.notesHeader': { en: "What's new:", ru: 'Что нового:' },
   'update.installerReady': {
@@ -99,6 +107,9 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     ru: 'Когда установщик загрузится — закройте приложение, чтобы запустить обновление.',
   },
   'update.quitAndInstall': { en: 'Quit & Install', ru: 'Выйти и установить' },
+  'update.downloading': { en: 'Downloading… {percent}%', ru: 'Загрузка… {percent}%' },
+  'update.installing': { en: 'Verifying and installing…', ru: 'Проверка и установка…' },
+  'update.restarting': { en: 'Restarting…', ru: 'Перезапуск…' },
 
   // Mining panel
   'mining.hoursUnit': { en: 'h', ru: 'ч' },

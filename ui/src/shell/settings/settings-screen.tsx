@@ -1,13 +1,13 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { isAnalyticsOptedOut, setAnalyticsOptOut, useAuthStore } from '../../account';
 import { copyText } from '../../account/sign-in';
+import { useUpdateInfo } from '../../desktop/update';
 import { SoundEngine, musicPlayer } from '../../media';
 import { useHoursStore } from '../../mining';
 import { useLocaleStore, useT } from '../i18n';
 import { KeyTransferDialog, type KeyTransferMode } from './key-transfer/key-transfer-dialog';
 import { useNotifySubscription, type NotifyState } from './notify-subscription';
 import { TEXT_SCALES, useTextScaleStore, type TextScale } from './text-scale-store';
-import { isUpdateNoticeSuppressed, setUpdateNoticeSuppressed } from './update-notice-flag';
 import './settings.css';
 
 const click = () => SoundEngine.play('uiClick');
@@ -143,11 +143,29 @@ function AccountSection() {
   );
 }
 
-function Switch({ label, on, onToggle, title }: { label: string; on: boolean; onToggle: () => void; title?: string }) {
+/** A labelled on/off row; every switch plays the click. */
+function SwitchRow({ label, note, on, onToggle, title }: { label: string; note?: ReactNode; on: boolean; onToggle: () => void; title?: string }) {
   return (
-    <button type="button" role="switch" aria-checked={on} aria-label={label} title={title} className="settings-switch" onClick={onToggle}>
-      <span className="settings-switch-knob" />
-    </button>
+    <div className={note ? 'settings-row is-tall' : 'settings-row'}>
+      <div>
+        <div className="settings-label">{label}</div>
+        {note ? <p className="settings-note">{note}</p> : null}
+      </div>
+      <button
+        type="button"
+        role="switch"
+        aria-checked={on}
+        aria-label={label}
+        title={title}
+        className="settings-switch"
+        onClick={() => {
+          click();
+          onToggle();
+        }}
+      >
+        <span className="settings-switch-knob" />
+      </button>
+    </div>
   );
 }
 
@@ -160,28 +178,8 @@ function AudioSection() {
   useEffect(() => SoundEngine.onSfxVolumeChange((v) => setSfx(v > 0)), []);
   return (
     <Section title={t('settings.audio')}>
-      <div className="settings-row">
-        <span className="settings-label">Music</span>
-        <Switch
-          label="Music"
-          on={music}
-          onToggle={() => {
-            click();
-            musicPlayer.setMusicMuted(music);
-          }}
-        />
-      </div>
-      <div className="settings-row">
-        <span className="settings-label">SFX</span>
-        <Switch
-          label="SFX"
-          on={sfx}
-          onToggle={() => {
-            click();
-            SoundEngine.setSfxVolume(sfx ? 0 : SFX_ON_VOLUME);
-          }}
-        />
-      </div>
+      <SwitchRow label="Music" on={music} onToggle={() => musicPlayer.setMusicMuted(music)} />
+      <SwitchRow label="SFX" on={sfx} onToggle={() => SoundEngine.setSfxVolume(sfx ? 0 : SFX_ON_VOLUME)} />
     </Section>
   );
 }
@@ -307,55 +305,39 @@ function NotificationsSection({ wallet }: { wallet: string }) {
 function PrivacySection() {
   const say = useBilingual();
   const [statsOn, setStatsOn] = useState(() => !isAnalyticsOptedOut());
-  const [updatesOn, setUpdatesOn] = useState(() => !isUpdateNoticeSuppressed());
+  const { suppressed, setSuppressed } = useUpdateInfo();
   return (
     <Section title="Privacy & Data">
-      <div className="settings-row is-tall">
-        <div>
-          <div className="settings-label">Anonymous usage stats</div>
-          <p className="settings-note">
-            Helps us see which features people use and fix bugs faster. Only the app version, the platform (web, Deskapp
-            or APK) and event names such as <code>mining_started</code> and <code>game_opened</code> are sent. No mining
-            keys, addresses, balances, or chat content. ~5 KB of traffic per day.
-          </p>
-        </div>
-        <Switch
-          label="Anonymous usage stats"
-          on={statsOn}
-          title={statsOn ? 'Tap to opt out' : 'Tap to opt in'}
-          onToggle={() => {
-            click();
-            const next = !statsOn;
-            try {
-              setAnalyticsOptOut(!next);
-            } catch {
-              // the switch still shows the wish
-            }
-            setStatsOn(next);
-          }}
-        />
-      </div>
-      <div className="settings-row is-tall">
-        <div>
-          <div className="settings-label">{say('Update notifications', 'Уведомления об обновлениях')}</div>
-          <p className="settings-note">
-            {say(
-              'Show a banner when a new version is out. Critical (forced) updates are always shown regardless.',
-              'Показывать баннер, когда выходит новая версия. Критические (обязательные) обновления показываются всегда.',
-            )}
-          </p>
-        </div>
-        <Switch
-          label={say('Update notifications', 'Уведомления об обновлениях')}
-          on={updatesOn}
-          title={updatesOn ? 'Tap to mute' : 'Tap to enable'}
-          onToggle={() => {
-            click();
-            setUpdateNoticeSuppressed(updatesOn);
-            setUpdatesOn(!updatesOn);
-          }}
-        />
-      </div>
+      <SwitchRow
+        label="Anonymous usage stats"
+        note={
+          <>
+            Helps us see which features people use and fix bugs faster. Only the app version, the platform (web,
+            Deskapp or APK) and event names such as <code>mining_started</code> and <code>game_opened</code> are sent.
+            No mining keys, addresses, balances, or chat content. ~5 KB of traffic per day.
+          </>
+        }
+        on={statsOn}
+        title={statsOn ? 'Tap to opt out' : 'Tap to opt in'}
+        onToggle={() => {
+          try {
+            setAnalyticsOptOut(statsOn);
+          } catch {
+            // the switch still shows the wish
+          }
+          setStatsOn(!statsOn);
+        }}
+      />
+      <SwitchRow
+        label={say('Update notifications', 'Уведомления об обновлениях')}
+        note={say(
+          'Show a banner when a new version is out. Critical (forced) updates are always shown regardless.',
+          'Показывать баннер, когда выходит новая версия. Критические (обязательные) обновления показываются всегда.',
+        )}
+        on={!suppressed}
+        title={suppressed ? 'Tap to enable' : 'Tap to mute'}
+        onToggle={() => setSuppressed(!suppressed)}
+      />
     </Section>
   );
 }

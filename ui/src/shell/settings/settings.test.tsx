@@ -12,6 +12,16 @@ vi.mock('../../desktop', async (original) => ({
   }),
 }));
 vi.mock('./key-transfer/qr-decoder', () => ({ loadQrDecoder: async () => () => null }));
+// The update checker's poll would take the stubbed network replies meant for the subscription.
+vi.mock('../../desktop/update', async () => {
+  const { useState } = await import('react');
+  return {
+    useUpdateInfo: () => {
+      const [suppressed, setSuppressed] = useState(false);
+      return { suppressed, setSuppressed };
+    },
+  };
+});
 
 const NOW = 1_800_000_000;
 const KEYS = { walletName: 'alice', minerAddress: `0:${'ab'.repeat(32)}`, publicKey: 'p'.repeat(64), secretKey: 's'.repeat(64) };

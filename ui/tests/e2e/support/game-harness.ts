@@ -20,23 +20,34 @@ export interface HarnessMessage {
 
 /**
  * Watches animation-frame callbacks in every frame of the context: window.__frames counts them (the
- * game's frame loop shows in it) and window.__frameMs keeps how long each one ran on the main thread.
+ * game's frame loop shows in it) and window.__frameMs[i] holds how long callback i ran on the main
+ * thread. The buffer is allocated up front so that measuring does not grow the heap it measures.
  */
 export async function watchAnimationFrames(context: BrowserContext): Promise<void> {
   await context.addInitScript(() => {
-    const w = window as unknown as { __frames: number; __frameMs: number[] };
+    const w = window as unknown as { __frames: number; __frameMs: Float64Array };
     w.__frames = 0;
-    w.__frameMs = [];
+    w.__frameMs = new Float64Array(200_000);
     const original = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (callback) =>
       original((time) => {
-        w.__frames += 1;
         const start = performance.now();
         callback(time);
-        if (w.__frameMs.length < 100_000) w.__frameMs.push(performance.now() - start);
+        w.__frameMs[w.__frames % w.__frameMs.length] = performance.now() - start;
+        w.__frames += 1;
       });
   });
 }
+
+/** Main-thread milliseconds of the frame callbacks from number `from` on. */
+export function frameTimesSince(frame: Frame, from: number): Promise<number[]> {
+  return frame.evaluate((first) => {
+    const w = window as unknown as { __frames: number; __frameMs: Float64Array };
+    return Array.from(w.__frameMs.subarray(first, Math.min(w.__frames, w.__frameMs.length)));
+  }, from);
+}
+
+export const framesSoFar = (frame: Frame) => frame.evaluate(() => (window as unknown as { __frames: number }).__frames);
 
 interface HarnessWindow {
   harness: {

@@ -1,0 +1,30 @@
+// Runs the update service's steps against a server (manifest, download, verification, unpack,
+// switch) for an install tree and prints the seconds they took.
+// Usage: tapquarry_bench_install <manifest url> <public key setting> <running version> <tree root>
+#include <chrono>
+#include <cstdio>
+
+#include "update/update_flow.hpp"
+
+int main(int argc, char** argv) {
+  using namespace tapquarry::update;
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s <manifest url> <public key setting> <running version> <tree root>\n", argv[0]);
+    return 2;
+  }
+  update_settings settings{.manifest_url = argv[1], .public_key = argv[2], .running_version = argv[3]};
+  auto start = std::chrono::steady_clock::now();
+  auto found = find_update(settings);
+  if (!found || !found.value()) {
+    std::fprintf(stderr, "no update: %s\n", found ? "nothing newer offered" : found.failure().message.c_str());
+    return 1;
+  }
+  auto installed = install_update(settings, *found.value(), install_tree(argv[4]));
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (!installed) {
+    std::fprintf(stderr, "%s\n", installed.failure().message.c_str());
+    return 1;
+  }
+  std::printf("%.6f\n", took.count());
+  return 0;
+}

@@ -1,0 +1,80 @@
+import { act, createElement } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { render } from '../../../tests/support/render';
+import { useGameLibraryStore, type GameCatalogEntry, type InstalledGame } from '../../games';
+import { musicPlayer } from './music-player';
+import { MusicToggle } from './music-toggle';
+import { MusicPlayerCard } from './music-player-card';
+
+vi.mock('../sound-engine', () => ({ SoundEngine: { play: vi.fn() } }));
+vi.mock('./music-files', async (original) => ({
+  ...(await original<typeof import('./music-files')>()),
+  listAudioFiles: async () => [],
+  resolveMusicTrackUrl: async (file: string) => `blob:music-pack/${file}`,
+}));
+
+const packEntry: GameCatalogEntry = {
+  id: 'music-pack',
+  name: 'Music pack',
+  version: '1.0.0',
+  bundleUrl: '/bundles/music-pack.zip',
+  bundleSize: 14_000_000,
+  categories: ['music'],
+  author: 'Quarry Sound',
+  trackCount: 5,
+};
+const installedPack: InstalledGame = { manifest: packEntry, cachedVersion: '1.0.0', installedAt: 1, lastPlayedAt: null };
+
+beforeEach(() => {
+  localStorage.clear();
+  useGameLibraryStore.setState({ catalog: [packEntry], installed: [], download: null, refreshInstalled: vi.fn() });
+});
+afterEach(() => musicPlayer.setNextTrackHandler(null));
+
+describe('header music button', () => {
+  it('downloads the pack, showing the progress, then becomes the mute switch with the next-track rule', async () => {
+    const installGame = vi.fn(async () => {});
+    useGameLibraryStore.setState({ installGame });
+    const handler = vi.spyOn(musicPlayer, 'setNextTrackHandler');
+    const view = render(createElement(MusicToggle));
+    view.click(view.button('Download music'));
+    expect(installGame).toHaveBeenCalledWith(packEntry);
+
+    act(() => useGameLibraryStore.setState({ download: { gameId: 'music-pack', status: 'downloading', progress: 0.424 } }));
+    expect(view.button('Download music')).toMatchObject({ textContent: '42%', disabled: true });
+    act(() => useGameLibraryStore.setState({ download: { gameId: 'music-pack', status: 'unpacking', progress: 1 } }));
+    expect(view.button('Download music').textContent).toBe('...');
+
+    const startTrack = vi.spyOn(musicPlayer, 'startTrack').mockResolvedValue();
+    act(() => useGameLibraryStore.setState({ download: { gameId: 'music-pack', status: 'ready', progress: 1 }, installed: [installedPack] }));
+    expect(handler).toHaveBeenLastCalledWith(expect.any(Function));
+    await act(async () => {});
+    expect(startTrack).toHaveBeenCalledWith('blob:music-pack/track-1.mp3');
+    expect([musicPlayer.currentPack, musicPlayer.currentTrack]).toEqual(['music-pack', 'track-1.mp3']);
+    const mute = vi.spyOn(musicPlayer, 'setMusicMuted');
+    view.click(view.button('Mute'));
+    expect(mute).toHaveBeenCalledWith(true);
+    view.unmount();
+    expect(handler).toHaveBeenLastCalledWith(null);
+  });
+});
+
+describe('profile player card', () => {
+  it('asks for the pack in Games until it is installed', () => {
+    const view = render(createElement(MusicPlayerCard));
+    expect(view.host.textContent).toContain('Установите Music pack в Games для управления треками');
+    view.unmount();
+  });
+
+  it('shows the track and the playlist of the built-in pack', async () => {
+    useGameLibraryStore.setState({ installed: [installedPack] });
+    const view = render(createElement(MusicPlayerCard));
+    await act(async () => {});
+    expect(view.get('.music-player-title').textContent).toBe('Track 1');
+    expect(view.get('.music-player-author').textContent).toBe('by Quarry Sound');
+    expect(view.get('.music-playlist-head').textContent).toBe('PLAYLIST · 5 tracks#1');
+    view.click(view.get('.music-playlist-head'));
+    expect(view.host.querySelectorAll('.music-playlist-row')).toHaveLength(5);
+    view.unmount();
+  });
+});
