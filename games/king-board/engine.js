@@ -1,6 +1,6 @@
 // The computer's chess player: alpha-beta search with iterative deepening and a capture-only quiescence
 // search, on material and piece-square values. Strength is the search's depth and time budget.
-import { inCheck, legalMoves, makeMove } from './rules.js';
+import { inCheck, legalSuccessors } from './rules.js';
 
 export const STRENGTHS = {
   easy: { depth: 1, ms: 150, blunder: 0.25 },
@@ -38,14 +38,15 @@ export function evaluate(pos) {
   return pos.turn === 'w' ? score : -score;
 }
 
-/** Captures first, most valuable victim by least valuable attacker; promotions with them. */
-function ordered(pos, moves, first) {
-  const weight = (m) => {
+/** Captures first, most valuable victim by least valuable attacker; promotions with them; `first` before all. */
+function ordered(pos, successors, first) {
+  const weight = ({ move: m }) => {
     if (first && m.from === first.from && m.to === first.to && m.promotion === first.promotion) return 1e6;
     const victim = pos.board[m.to];
     return (victim ? 10 * VALUE[victim.toLowerCase()] - VALUE[pos.board[m.from].toLowerCase()] / 10 : 0) + (m.promotion ? VALUE[m.promotion] : 0);
   };
-  return moves.map((m) => [weight(m), m]).sort((a, b) => b[0] - a[0]).map(([, m]) => m);
+  for (const s of successors) s.weight = weight(s);
+  return successors.sort((a, b) => b.weight - a.weight);
 }
 
 /**
@@ -57,9 +58,9 @@ export function chooseMove(pos, strength = 'normal', random, now = () => perform
   const started = now();
   let nodes = 0;
   let outOfTime = false;
-  const moves = legalMoves(pos);
-  if (!moves.length) return null;
-  if (blunder && random && random.next() < blunder) return { move: moves[Math.floor(random.next() * moves.length)], score: 0, depth: 0, nodes: 0, ms: 0 };
+  const root = legalSuccessors(pos);
+  if (!root.length) return null;
+  if (blunder && random && random.next() < blunder) return { move: root[Math.floor(random.next() * root.length)].move, score: 0, depth: 0, nodes: 0, ms: 0 };
 
   // Checked every 64 positions, in both searches: a capture sequence can run long.
   const timeUp = () => outOfTime || ((nodes & 63) === 0 && now() - started > ms && (outOfTime = true));
@@ -70,8 +71,8 @@ export function chooseMove(pos, strength = 'normal', random, now = () => perform
     const stand = evaluate(p);
     if (stand >= beta) return beta;
     if (stand > alpha) alpha = stand;
-    for (const m of ordered(p, legalMoves(p).filter((m) => p.board[m.to] || m.promotion))) {
-      const score = -quiesce(makeMove(p, m), -beta, -alpha);
+    for (const { next } of ordered(p, legalSuccessors(p, true))) {
+      const score = -quiesce(next, -beta, -alpha);
       if (score >= beta) return beta;
       if (score > alpha) alpha = score;
     }
@@ -82,27 +83,27 @@ export function chooseMove(pos, strength = 'normal', random, now = () => perform
     if (depth === 0) return quiesce(p, alpha, beta);
     nodes += 1;
     if (timeUp()) return 0;
-    const list = legalMoves(p);
+    const list = legalSuccessors(p);
     if (!list.length) return inCheck(p) ? -MATE + ply : 0;
     if (p.halfmove >= 100) return 0;
-    for (const m of ordered(p, list)) {
-      const score = -search(makeMove(p, m), depth - 1, -beta, -alpha, ply + 1);
+    for (const { next } of ordered(p, list)) {
+      const score = -search(next, depth - 1, -beta, -alpha, ply + 1);
       if (score >= beta) return beta;
       if (score > alpha) alpha = score;
     }
     return alpha;
   }
 
-  let best = { move: ordered(pos, moves)[0], score: -Infinity, depth: 0 };
+  let best = { move: ordered(pos, root)[0].move, score: -Infinity, depth: 0 };
   for (let depth = 1; depth <= maxDepth; depth += 1) {
     let alpha = -Infinity;
     let bestHere = null;
-    for (const m of ordered(pos, moves, best.move)) {
-      const score = -search(makeMove(pos, m), depth - 1, -Infinity, -alpha, 1);
+    for (const { move, next } of ordered(pos, root, best.move)) {
+      const score = -search(next, depth - 1, -Infinity, -alpha, 1);
       if (outOfTime) break;
       if (score > alpha) {
         alpha = score;
-        bestHere = m;
+        bestHere = move;
       }
     }
     if (outOfTime) break; // an unfinished depth is not trusted

@@ -163,12 +163,21 @@ export function makeMove(pos, move) {
   };
 }
 
-export function legalMoves(pos) {
-  return pseudoMoves(pos).filter((move) => {
+/**
+ * Each legal move with the position it leads to (a search needs both, and finding out whether a move is
+ * legal already makes it). `capturesOnly` keeps captures and promotions, for a search of exchanges.
+ */
+export function legalSuccessors(pos, capturesOnly = false) {
+  const out = [];
+  for (const move of pseudoMoves(pos)) {
+    if (capturesOnly && !pos.board[move.to] && !move.enPassant && !move.promotion) continue;
     const next = makeMove(pos, move);
-    return !isAttacked(next.board, kingSquare(next.board, pos.turn), next.turn);
-  });
+    if (!isAttacked(next.board, kingSquare(next.board, pos.turn), next.turn)) out.push({ move, next });
+  }
+  return out;
 }
+
+export const legalMoves = (pos) => legalSuccessors(pos).map((s) => s.move);
 
 /** Leaf positions `depth` moves ahead: the standard check of a move generator against published counts. */
 export function perft(pos, depth) {
