@@ -42,11 +42,13 @@ export const motifs = {
   'blade-rush': {
     hue: p.coral,
     draw: () => `
-      <circle cx="34" cy="58" r="17" fill="${p.orange}" ${rim}/>
-      <path d="M60 30 a16 16 0 0 1 16 16 h-32 a16 16 0 0 1 16 -16 Z" fill="${p.green}" ${rim} transform="rotate(-18 60 46)"/>
-      <path d="M58 58 a16 16 0 0 0 32 0 Z" fill="${p.green}" ${rim} transform="rotate(12 74 58)"/>
-      <path d="M8 86 Q50 52 94 12" stroke="${p.white}" stroke-width="5" stroke-linecap="round" fill="none"/>
-      <path d="M12 84 Q50 56 90 16" stroke="${p.lime}" stroke-width="2" stroke-linecap="round" fill="none"/>`,
+      <g transform="translate(9 -7) rotate(-14 40 56)"><path d="M40 30 L60 48 L52 74 L40 74 Z" fill="${p.cyan}" ${rim}/></g>
+      <g transform="translate(-9 7) rotate(-14 40 56)"><path d="M40 30 L20 48 L28 74 L40 74 Z" fill="${p.cyan}" ${rim}/></g>
+      <path d="M76 20 L84 36 L78 52 L66 52 L62 36 Z" fill="${p.gold}" ${rim}/>
+      <circle cx="76" cy="76" r="9" fill="${p.night}" stroke="${p.coral}" stroke-width="2"/>
+      <circle cx="76" cy="76" r="3" fill="${p.coral}"/>
+      <path d="M10 88 Q46 58 92 10" stroke="${p.white}" stroke-width="5" stroke-linecap="round" fill="none"/>
+      <path d="M14 86 Q48 60 88 14" stroke="${p.lime}" stroke-width="2" stroke-linecap="round" fill="none"/>`,
   },
   'block-stack': {
     hue: p.violet,

@@ -1,12 +1,17 @@
-// Prints the packed table's size and the time to resolve and decompress two requests.
+// Prints the packed table's size and what serving each file costs when the files are requested in
+// the order a page load asks for them: the first request of each file (decoded then) and the
+// later ones (kept decoded), next to the same order served without keeping anything.
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "assets/decoded_cache.hpp"
 #include "assets/packed_table.hpp"
 #include "assets/serve.hpp"
 
@@ -17,33 +22,47 @@ const PackedTable& table();
 namespace {
 using namespace tapquarry::assets;
 
-double thread_cpu_us() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-// Wall time and this thread's CPU time; on a busy machine the second is the steadier figure.
-void measure(const std::string& label, const std::string& path, int rounds) {
-    std::vector<double> wall, cpu;
-    std::size_t sink = 0;
-    for (int i = 0; i < rounds; ++i) {
-        const double cpu_start = thread_cpu_us();
-        const auto start = std::chrono::steady_clock::now();
-        const auto served = serve(path);
-        const auto end = std::chrono::steady_clock::now();
-        cpu.push_back(thread_cpu_us() - cpu_start);
-        sink += served ? served->body.size() : 0;
-        wall.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    }
-    if (sink == 0) std::printf("  (nothing served for %s)\n", path.c_str());
-    std::printf("  %-40s wall %8.1f us   cpu %8.1f us\n", label.c_str(), median(wall), median(cpu));
+double time_us(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The start page, what it loads before any user action, then the chunks loaded on demand, then
+// everything else (fonts, images, icons, audio) by path.
+std::vector<std::string> page_load_order(const PackedTable& table) {
+    std::vector<std::string> order{"/"};
+    std::set<std::string> seen{"/index.html"};
+    if (const auto html = table.load("/index.html")) {
+        static const std::regex ref(R"re((?:src|href)="(/[^"]+)")re");
+        for (std::sregex_iterator it(html->begin(), html->end(), ref), end; it != end; ++it) {
+            const std::string key = (*it)[1];
+            if (table.contains(key) && seen.insert(key).second) order.push_back(key);
+        }
+    }
+    std::vector<std::string> lazy, rest;
+    for (const PackedEntry& e : table.entries()) {
+        const std::string key(e.key);
+        if (seen.count(key)) continue;
+        (key.starts_with("/assets/") && (key.ends_with(".js") || key.ends_with(".css")) ? lazy : rest).push_back(key);
+    }
+    order.insert(order.end(), lazy.begin(), lazy.end());
+    order.insert(order.end(), rest.begin(), rest.end());
+    return order;
+}
+
+struct Worst {
+    std::string key;
+    double us = 0;
+    void see(const std::string& k, double v) {
+        if (v > us) key = k, us = v;
+    }
+};
 
 }  // namespace
 
@@ -51,28 +70,47 @@ int main() {
     const PackedTable& table = packed::table();
     std::set<std::size_t> blobs;
     std::size_t packed_bytes = 0, raw_bytes = 0, index_bytes = 0;
-    const PackedEntry* main_script = nullptr;
     for (const PackedEntry& e : table.entries()) {
         raw_bytes += e.original_size;
         index_bytes += sizeof(PackedEntry) + e.key.size();
         if (blobs.insert(e.blob_offset).second) packed_bytes += e.compressed_size;
-        if (e.key.starts_with("/assets/") && e.key.ends_with(".js") &&
-            (main_script == nullptr || e.original_size > main_script->original_size)) {
-            main_script = &e;
-        }
     }
     std::printf("files %zu, distinct %zu, raw %zu bytes\n", table.entries().size(), blobs.size(), raw_bytes);
     std::printf("table %zu bytes (blobs %zu + index %zu)\n", packed_bytes + index_bytes, packed_bytes, index_bytes);
 
-    const int rounds = 501;
-    std::printf("median resolve+decompress over %d requests:\n", rounds);
-    const auto* index = table.find("/index.html");
-    measure("/ (index.html, " + std::to_string(index ? index->original_size : 0) + " B)", "/", rounds);
-    if (main_script != nullptr) {
-        const std::string key(main_script->key);
-        measure(key + " (" + std::to_string(main_script->original_size) + " B)", key, rounds);
-    } else {
-        std::printf("  no script under /assets/\n");
+    const std::vector<std::string> order = page_load_order(table);
+    const int page_loads = 41;
+    std::vector<std::vector<double>> first(order.size()), later(order.size()), uncached(order.size());
+    std::size_t sink = 0;
+    for (int load = 0; load < page_loads; ++load) {
+        // A fresh process: the first request of each file decodes it, the next three are kept.
+        DecodedCache cache(table);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            first[i].push_back(time_us([&] { sink += serve_from(cache, order[i])->body->size(); }));
+        }
+        for (int again = 0; again < 3; ++again) {
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                later[i].push_back(time_us([&] { sink += serve_from(cache, order[i])->body->size(); }));
+            }
+        }
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            uncached[i].push_back(time_us([&] { sink += serve_from(table, order[i])->body->size(); }));
+        }
     }
+    if (sink == 0) std::printf("nothing was served\n");
+
+    Worst worst_first, worst_later, worst_uncached;
+    std::printf("median per request over %d page loads, in page-load order (us):\n", page_loads);
+    std::printf("  %-52s %10s %10s %10s\n", "file", "first", "later", "no cache");
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const double f = median(first[i]), l = median(later[i]), u = median(uncached[i]);
+        worst_first.see(order[i], f);
+        worst_later.see(order[i], l);
+        worst_uncached.see(order[i], u);
+        std::printf("  %-52s %10.1f %10.1f %10.1f\n", order[i].c_str(), f, l, u);
+    }
+    std::printf("worst first request:   %8.1f us  %s (target < 1000 us)\n", worst_first.us, worst_first.key.c_str());
+    std::printf("worst later request:   %8.1f us  %s (target < 100 us)\n", worst_later.us, worst_later.key.c_str());
+    std::printf("worst without caching: %8.1f us  %s\n", worst_uncached.us, worst_uncached.key.c_str());
     return 0;
 }

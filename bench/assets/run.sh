@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Packed web content: the table's size against gzip -9 of the same files, and the median time to
-# resolve and decompress the start page and the main script.
+# serve every file in page-load order, first request and later ones, with the worst file of each.
 # Usage: bench/assets/run.sh [web build folder, default ui/dist]
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/settings.sh"
@@ -33,4 +33,4 @@ echo "web build: $dist"
 echo "$report"
 echo "gzip -9, file by file: $gzip_bytes bytes"
 awk -v t="$table_bytes" -v g="$gzip_bytes" \
-  'BEGIN { printf "table / gzip -9: %.3f (target <= 1.000)\ntarget per request: < 1000 us median\n", t / g }'
+  'BEGIN { printf "table / gzip -9: %.3f (target <= 1.000)\n", t / g }'

@@ -1,6 +1,6 @@
 // Plays each game automatically in the hub harness and prints its figures side by side.
 import { afterAll, beforeAll, it } from 'vitest';
-import { GAMES, startGameStage, type GameStage } from '../../ui/tests/e2e/support/game-harness';
+import { frameTimesSince, framesSoFar, GAMES, startGameStage, type GameStage } from '../../ui/tests/e2e/support/game-harness';
 
 const PLAY_S = Number(process.env.BENCH_SECONDS ?? 120);
 const EARLY_S = 10;
@@ -33,10 +33,10 @@ it('games', async () => {
     };
     await sleep(EARLY_S * 1000);
     const early = await heap();
-    await frame.evaluate(() => ((window as unknown as { __frameMs: number[] }).__frameMs.length = 0));
+    const firstFrame = await framesSoFar(frame);
     await sleep((PLAY_S - EARLY_S) * 1000);
     const late = await heap();
-    const times = (await frame.evaluate(() => (window as unknown as { __frameMs: number[] }).__frameMs)).sort((a, b) => a - b);
+    const times = (await frameTimesSince(frame, firstFrame)).sort((a, b) => a - b);
     await page.close();
     const growth = ((late - early) / early) * 100;
     rows.push(

@@ -1,4 +1,4 @@
-# cmake -P: copies SOURCE into TARGET and adds the readiness line to its index.html.
+# cmake -P: copies SOURCE into TARGET and adds the SNIPPET file's text to its index.html.
 # Files are copied over, never removed: the packer's dependency list may still name a file that a
 # newer UI build dropped, and an unused extra file changes nothing that is measured.
 if(NOT IS_DIRECTORY "${SOURCE}")
@@ -6,7 +6,7 @@ if(NOT IS_DIRECTORY "${SOURCE}")
 endif()
 file(COPY "${SOURCE}/" DESTINATION "${TARGET}" PATTERN index.html EXCLUDE)
 file(READ "${SOURCE}/index.html" page)
-file(READ "${CMAKE_CURRENT_LIST_DIR}/ready-snippet.html" snippet)
+file(READ "${SNIPPET}" snippet)
 string(REPLACE "</body>" "${snippet}</body>" page "${page}")
 file(WRITE "${TARGET}/index.html.new" "${page}")
 file(COPY_FILE "${TARGET}/index.html.new" "${TARGET}/index.html" ONLY_IF_DIFFERENT)

@@ -1,4 +1,4 @@
-// Reads ui/dist and prints bundle figures. The initial set is what index.html loads before any
+// Reads ui/dist and prints bundle figures, every lazy chunk among them. The initial set is what index.html loads before any
 // user action: its module script, the modules it preloads and its stylesheets.
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -32,7 +32,7 @@ const lazy = assets
   .map((f) => ({ file: f, ...size(f) }))
   .sort((a, b) => b.gzip - a.gzip);
 console.log(`lazy chunks: ${lazy.length}`);
-for (const c of lazy.slice(0, 10)) console.log(`  ${c.file.padEnd(48)} ${kb(c.raw).padStart(10)} raw ${kb(c.gzip).padStart(10)} gzip`);
+for (const c of lazy) console.log(`  ${c.file.padEnd(48)} ${kb(c.raw).padStart(10)} raw ${kb(c.gzip).padStart(10)} gzip`);
 
 // Libraries that must stay off the first screen: they load when their feature is first used.
 const onDemand = { 'QR decoder': /qr.*(scan|decod)|jsqr|decoder/i, 'ZIP reader': /zip|unzip/i, 'analytics client': /analytics-client/i, confetti: /confetti/i };

@@ -11,6 +11,9 @@ const MARATHON_LINES = 150;
 const LOCK_DELAY_S = 0.5;
 const MAX_LOCK_RESETS = 15;
 const BOT_ACTION_S = 0.07;
+const REPEAT_DELAY_S = 0.22;
+const REPEAT_EVERY_S = 0.06;
+const REPEATING = ['left', 'right', 'soft'];
 const BUTTONS = [
   { action: 'left', label: '◀' }, { action: 'right', label: '▶' }, { action: 'rotate', label: '⟳' },
   { action: 'soft', label: '▼' }, { action: 'hard', label: '⤓' }, { action: 'hold', label: 'H' },
@@ -70,6 +73,7 @@ runGame({
     let plan = null;
     let botWait = 0;
     let drag = null;
+    let pressed = null; // a held button: { action, wait } repeats moves like a held key
     let layout = { x: 0, y: 0, cell: 24, side: 0, buttons: [] };
 
     const showInfo = () => ctx.setInfo('info', { level, lines });
@@ -206,11 +210,13 @@ runGame({
           if (button) {
             act(button.action);
             drag = null;
+            pressed = REPEATING.includes(button.action) ? { action: button.action, wait: REPEAT_DELAY_S } : null;
             return;
           }
           drag = { x, y, startX: x, startY: y, moved: false };
           return;
         }
+        if (kind === 'up') pressed = null;
         if (!drag) return;
         if (kind === 'move') {
           // Dragging sideways moves a column per cell width.
@@ -235,6 +241,10 @@ runGame({
       step(dt) {
         if (flash > 0) flash -= dt;
         if (over) return;
+        if (pressed && (pressed.wait -= dt) <= 0) {
+          act(pressed.action);
+          pressed.wait = REPEAT_EVERY_S;
+        }
         fall += dt;
         const onGround = !shift(board, piece, 0, 1);
         if (onGround) {

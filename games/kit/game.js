@@ -137,10 +137,12 @@ export function runGame(game) {
   const showInfo = () => (page.info.textContent = info.key ? texts.t(info.key, info.vars) : '');
 
   const showBest = () => {
-    page.find('best-line').textContent = best > 0 ? `${texts.t('best')}: ${best.toLocaleString('en-US')}` : '';
+    page.find('best-line').textContent = best > 0 ? `${texts.t('best')}: ${texts.number(best)}` : '';
   };
   texts.onChange(showBest);
   texts.onChange(showInfo);
+  const showScore = () => (page.score.textContent = texts.number(ctx ? ctx.score : 0));
+  texts.onChange(showScore);
 
   const hub = connectHub({
     onTheme(tokens) {
@@ -199,7 +201,7 @@ export function runGame(game) {
       colours,
       loop,
       autoplay: auto.enabled,
-      onScore: (score) => (page.score.textContent = score.toLocaleString('en-US')),
+      onScore: showScore,
       onInfo: (key, vars) => {
         info = { key, vars };
         showInfo();
@@ -228,8 +230,8 @@ export function runGame(game) {
       best = score;
       writeBest(bestKey, best);
     }
-    page.find('final').textContent = score.toLocaleString('en-US');
-    page.find('end-best').textContent = isBest && score > 0 ? texts.t('newBest') : `${texts.t('best')}: ${best.toLocaleString('en-US')}`;
+    page.find('final').textContent = texts.number(score);
+    page.find('end-best').textContent = isBest && score > 0 ? texts.t('newBest') : `${texts.t('best')}: ${texts.number(best)}`;
     page.end.hidden = false;
     showBest();
     hub.ended({ duration, score, mode: game.mode });

@@ -10,9 +10,12 @@
  * }} HubHandlers
  */
 
-/** @param {HubHandlers} handlers */
-export function connectHub(handlers) {
-  const parent = window.parent !== window ? window.parent : null;
+/**
+ * @param {HubHandlers} handlers
+ * @param {Window} [host] the game's window (tests pass a stand-in)
+ */
+export function connectHub(handlers, host = window) {
+  const parent = host.parent !== host ? host.parent : null;
   // Until the hub has spoken we cannot know its origin; after that we address it exactly.
   let hubOrigin = '*';
   const wallet = { walletName: '', apiBase: '' };
@@ -29,7 +32,7 @@ export function connectHub(handlers) {
     if (typeof payload.locale === 'string') handlers.onLocale?.(payload.locale);
   }
 
-  window.addEventListener('message', (event) => {
+  host.addEventListener('message', (event) => {
     if (!parent || event.source !== parent) return;
     const data = event.data;
     if (!data || typeof data !== 'object' || typeof data.type !== 'string') return;
@@ -62,6 +65,7 @@ export function connectHub(handlers) {
     ready() {
       send('game:ready');
       send('game:request-wallet');
+      send('game:request-locale');
       send('game:request-theme');
     },
     /** @param {{ duration: number, score: number, mode: string }} result */

@@ -24,6 +24,10 @@ export function createTexts(gameTexts) {
       const text = current[key] ?? dict('en')[key] ?? key;
       return text.replace(/\{(\w+)\}/g, (_, name) => String(vars[name] ?? ''));
     },
+    /** a whole number with the language's digit grouping (1,590 / 1 590) */
+    number(value) {
+      return Math.round(value).toLocaleString(locale === 'ru' ? 'ru-RU' : 'en-US');
+    },
     /** unknown languages fall back to English */
     setLocale(next) {
       locale = LOCALES.includes(next) ? next : 'en';

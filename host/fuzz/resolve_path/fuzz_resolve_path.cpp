@@ -76,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!key || !table.contains(*key)) __builtin_trap();
     const auto served = serve_from(table, path);
     if (!served || served->content_type.empty()) __builtin_trap();
-    if (*table.load(*key) != served->body) __builtin_trap();
+    if (*table.load(*key) != *served->body) __builtin_trap();
     return 0;
 }

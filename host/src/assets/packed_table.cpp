@@ -96,16 +96,16 @@ const PackedEntry* PackedTable::find(std::string_view key) const {
 
 bool PackedTable::contains(std::string_view key) const { return find(key) != nullptr; }
 
-std::optional<std::string> PackedTable::load(std::string_view key) const {
+AssetBytes PackedTable::load(std::string_view key) const {
     const PackedEntry* entry = find(key);
-    if (entry == nullptr) return std::nullopt;
+    if (entry == nullptr) return nullptr;
     if (entry->blob_offset > blobs_size_ || entry->compressed_size > blobs_size_ - entry->blob_offset) {
-        return std::nullopt;
+        return nullptr;
     }
-    std::string body(entry->original_size, '\0');
-    if (!decompress(blobs_ + entry->blob_offset, entry->compressed_size, reinterpret_cast<std::uint8_t*>(body.data()),
-                    body.size())) {
-        return std::nullopt;
+    auto body = std::make_shared<std::string>(entry->original_size, '\0');
+    if (!decompress(blobs_ + entry->blob_offset, entry->compressed_size, reinterpret_cast<std::uint8_t*>(body->data()),
+                    body->size())) {
+        return nullptr;
     }
     return body;
 }

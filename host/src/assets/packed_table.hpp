@@ -17,13 +17,13 @@ struct PackedEntry {
 };
 
 // Read-only table produced by the asset packer: entries sorted bytewise by key, Brotli blobs
-// concatenated in one block. Entries are decompressed on every load; nothing is cached.
+// concatenated in one block. Entries are decompressed on every load; DecodedCache keeps them.
 class PackedTable final : public AssetSource {
 public:
     PackedTable(std::span<const PackedEntry> entries, const unsigned char* blobs, std::size_t blobs_size);
 
     bool contains(std::string_view key) const override;
-    std::optional<std::string> load(std::string_view key) const override;
+    AssetBytes load(std::string_view key) const override;
 
     const PackedEntry* find(std::string_view key) const;
     std::span<const PackedEntry> entries() const { return entries_; }

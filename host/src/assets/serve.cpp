@@ -1,5 +1,6 @@
 #include "assets/serve.hpp"
 
+#include "assets/decoded_cache.hpp"
 #include "assets/packed_table.hpp"
 
 namespace tapquarry::assets {
@@ -9,6 +10,9 @@ namespace packed {
 const PackedTable& table();
 }  // namespace packed
 
-std::optional<ServedAsset> serve(std::string_view request_path) { return serve_from(packed::table(), request_path); }
+std::optional<ServedAsset> serve(std::string_view request_path) {
+    static DecodedCache cache(packed::table());
+    return serve_from(cache, request_path);
+}
 
 }  // namespace tapquarry::assets

@@ -9,12 +9,13 @@
 namespace tapquarry::assets {
 
 struct ServedAsset {
-    std::string body;
+    AssetBytes body;
     std::string content_type;
 };
 
-// Answers a request to the private origin from the web content built into the host. The path
-// may carry a query string or fragment. Nothing means not found.
+// Answers a request to the private origin from the web content built into the host, each file
+// decoded once for the life of the process. The path may carry a query string or fragment.
+// Nothing means not found. Called on one thread only (the window's main loop).
 std::optional<ServedAsset> serve(std::string_view request_path);
 
 // The same over any source; `serve` uses the packed table.

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +9,8 @@ namespace tapquarry::platform {
 
 // What the private origin serves for one request path.
 struct served_content {
-  std::string body;
+  // Shared with the host's cache of decoded files: answering a request copies nothing.
+  std::shared_ptr<const std::string> body;
   std::string content_type;
 };
 using content_source = std::function<std::optional<served_content>(std::string_view path)>;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/decoded_cache.hpp"
 #include "assets/packed_table.hpp"
 #include "assets/serve.hpp"
 
@@ -34,7 +35,7 @@ TEST_P(ServeFixture, AnswersWithTheResolvedFile) {
     const ServeCase& c = GetParam();
     const auto served = serve_from(tapquarry::assets::fixture::table(), c.request);
     ASSERT_TRUE(served.has_value());
-    EXPECT_EQ(served->body, fixture_file(c.file));
+    EXPECT_EQ(*served->body, fixture_file(c.file));
     EXPECT_EQ(served->content_type, c.content_type);
 }
 
@@ -84,7 +85,7 @@ TEST(ServeFixture, SharedImageIsStoredOnceAndServedIdenticallyUnderBothKeys) {
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(first->blob_offset, second->blob_offset) << a;
-        EXPECT_EQ(serve_from(table, a)->body, serve_from(table, b)->body) << a;
+        EXPECT_EQ(*serve_from(table, a)->body, *serve_from(table, b)->body) << a;
     }
 }
 
@@ -93,11 +94,13 @@ class MapSource final : public tapquarry::assets::AssetSource {
 public:
     explicit MapSource(std::map<std::string, std::string, std::less<>> files) : files_(std::move(files)) {}
     bool contains(std::string_view key) const override { return files_.find(key) != files_.end(); }
-    std::optional<std::string> load(std::string_view key) const override {
+    tapquarry::assets::AssetBytes load(std::string_view key) const override {
+        ++loads;
         auto it = files_.find(key);
-        if (it == files_.end()) return std::nullopt;
-        return it->second;
+        if (it == files_.end()) return nullptr;
+        return std::make_shared<const std::string>(it->second);
     }
+    mutable int loads = 0;
 
 private:
     std::map<std::string, std::string, std::less<>> files_;
@@ -120,8 +123,41 @@ TEST(ServeFallbacks, FirstPresentKeyWinsInOrder) {
     };
     for (const Case& c : cases) {
         const auto served = serve_from(MapSource(c.files), c.request);
-        EXPECT_EQ(served ? std::optional(served->body) : std::nullopt, c.body) << c.request;
+        EXPECT_EQ(served ? std::optional(*served->body) : std::nullopt, c.body) << c.request;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DecodedCache, DecodesEachFileOnceAndHandsOutTheSameBytes) {
+    const MapSource files({{"/index.html", "start"}, {"/app.js", std::string(40, 'j')}, {"/big.mp3", std::string(100, 'm')}});
+    const tapquarry::assets::DecodedCache cache(files, {.max_file = 64, .max_total = 1024});
+    const auto first = serve_from(cache, "/app.js");
+    const auto again = serve_from(cache, "/app.js?v=2");
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->body.get(), again->body.get());
+    EXPECT_EQ(files.loads, 1);
+    // The start-page fallback of a client-side route shares the start page's entry.
+    EXPECT_EQ(serve_from(cache, "/games/x")->body.get(), serve_from(cache, "/")->body.get());
+    EXPECT_EQ(files.loads, 2);
+
+    // Above the per-file cap a file is decoded again on each request and nothing is kept.
+    ASSERT_TRUE(serve_from(cache, "/big.mp3"));
+    ASSERT_TRUE(serve_from(cache, "/big.mp3"));
+    EXPECT_EQ(files.loads, 4);
+    EXPECT_EQ(cache.kept_bytes(), 45u);
+}
+
+TEST(DecodedCache, StopsKeepingAtItsTotal) {
+    const MapSource files({{"/a", std::string(30, 'a')}, {"/b", std::string(30, 'b')}, {"/index.html", "s"}});
+    const tapquarry::assets::DecodedCache cache(files, {.max_file = 64, .max_total = 40});
+    serve_from(cache, "/a");
+    serve_from(cache, "/b");
+    serve_from(cache, "/b");
+    EXPECT_EQ(cache.kept_bytes(), 30u);
+    EXPECT_EQ(files.loads, 3);
 }
 
 }  // namespace

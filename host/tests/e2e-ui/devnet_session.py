@@ -50,7 +50,17 @@ def sign_in(host, profile, devnet, wallet_name, screenshots=None):
     host.button("I've confirmed in Wallet", CONFIRM).click()
     host.wait_script("return localStorage.getItem('lastWalletName') === arguments[0];", wallet_name, timeout=30)
     host.wait_gone(CONFIRM)
+    dismiss_hub_welcome(host)
     return links[-1]
+
+
+def dismiss_hub_welcome(host):
+    """A new profile's first visit to the hub opens the day's fortune cookie, then the onboarding
+    steps over it; closes both as a person would."""
+    host.wait_for(".hub-shell", timeout=30)
+    host.button("✕", ".cookie-modal", timeout=15).click()
+    host.button("Skip", ".onboarding", timeout=15).click()
+    host.wait_gone(".cookie-modal, .onboarding")
 
 
 def start_mining(host, taps_per_epoch=None):

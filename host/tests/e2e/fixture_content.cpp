@@ -1,4 +1,5 @@
 // The end-to-end build serves a small fixture page packed like the product's web UI.
+#include "assets/decoded_cache.hpp"
 #include "assets/packed_table.hpp"
 #include "assets/serve.hpp"
 #include "host_content.hpp"
@@ -10,7 +11,8 @@ const assets::PackedTable& table();
 }
 
 std::optional<platform::served_content> serve_host_content(std::string_view request_path) {
-  auto asset = assets::serve_from(e2e_fixture::table(), request_path);
+  static const assets::DecodedCache cache(e2e_fixture::table());
+  auto asset = assets::serve_from(cache, request_path);
   if (!asset) return std::nullopt;
   return platform::served_content{std::move(asset->body), std::move(asset->content_type)};
 }

@@ -22,4 +22,4 @@ export { HOURS_DEPLETED_EVENT, HOURS_PER_GAME_MINUTE, useHoursStore } from './ho
 export { formatHoursLong, formatHoursShort } from './hours-format';
 export type { MiningSession, MiningState, MiningStatus, RewardLogEntry, RewardTrigger } from './engine';
 export { getInRestartGap, getShouldAutoRestart, useMiningStore } from './engine';
-export { MiningHome, MiningPanel, TransactionsList, getAutoTapIntervalMs, useTapSettingsStore } from './panel';
+export { MiningPanel, TransactionsList, getAutoTapIntervalMs, useTapSettingsStore } from './panel';

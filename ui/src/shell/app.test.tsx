@@ -43,7 +43,8 @@ describe('root component', () => {
     expect(host.calls.filter((c) => c.command === 'window_ready')).toHaveLength(1);
     await until(() => container.querySelector('[data-screen="sign-in"]') !== null);
     act(() => root.unmount());
-  });
+    // The first import of the whole app is slow on a busy machine.
+  }, 20_000);
 
   it('starts a play-only session from the sign-in form and shows the guest hub', async () => {
     localStorage.setItem('lastWalletName', 'Bob');

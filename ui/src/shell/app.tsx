@@ -3,6 +3,7 @@ import { invokeHost } from '../desktop';
 import { UpdatePrompt } from '../desktop/update';
 import { SoundEngine } from '../media';
 import { bootSession } from './boot-store';
+import { GiftModalSlot } from './hub';
 import { RootScreen } from './root-screen';
 import { ToastStack } from './toasts';
 
@@ -46,6 +47,7 @@ export function App() {
     <>
       <RootScreen />
       <UpdatePrompt />
+      <GiftModalSlot />
       <ToastStack />
     </>
   );

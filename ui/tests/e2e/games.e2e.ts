@@ -1,8 +1,7 @@
 // Every game of games/ in Chromium, framed by the hub harness page and served by devnet: the message
 // protocol, automatic rounds, texts, theme, pause, and the score reaching the game's leaderboard.
-import type { Frame } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { GAMES, hub, startGameStage, type GameStage } from './support/game-harness';
+import { framesSoFar, GAMES, hub, startGameStage, type GameStage } from './support/game-harness';
 
 let stage: GameStage;
 
@@ -13,8 +12,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await stage?.close();
 });
-
-const framesSoFar = (frame: Frame) => frame.evaluate(() => (window as unknown as { __frames: number }).__frames);
 
 describe.each(GAMES)('$id', (game) => {
   it('plays an automatic round to the end and its score reaches the leaderboard', async () => {

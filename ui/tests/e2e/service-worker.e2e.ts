@@ -88,7 +88,9 @@ describe('offline service worker', () => {
       text: 'Game file not found (offline): /game-files/star-tap/missing.js',
     });
     expect(await fetchText('/game-files/music-pack/track-9.mp3')).toEqual({ status: 504, text: 'Audio offline' });
-    expect((await fetchText('/api/games')).status).toBe(503);
+    expect(await fetchText('/api/games')).toEqual({ status: 503, text: 'Offline' });
+    // Without a game id it is no game file: the general rule answers.
+    expect(await fetchText('/game-files/')).toEqual({ status: 503, text: 'Offline' });
   });
 
   it('shows a 502 page as it came without replacing the stored start page', async () => {

@@ -49,13 +49,15 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     webkit_uri_scheme_request_finish_error(request, failure.get());
     return;
   }
-  const auto size = static_cast<gint64>(content->body.size());
-  auto body = std::make_unique<std::string>(std::move(content->body));
+  if (!content->body) content->body = std::make_shared<const std::string>();
+  const auto size = static_cast<gint64>(content->body->size());
+  // The bytes stay owned by the shared buffer; the GBytes holds one reference to it.
+  using shared_body = std::shared_ptr<const std::string>;
+  auto owner = std::make_unique<shared_body>(std::move(content->body));
   gbytes_ptr bytes(g_bytes_new_with_free_func(
-      body->data(), body->size(),
-      [](gpointer owned) { std::unique_ptr<std::string>(static_cast<std::string*>(owned)); },
-      body.get()));
-  body.release();
+      (*owner)->data(), (*owner)->size(),
+      [](gpointer owned) { std::unique_ptr<shared_body>(static_cast<shared_body*>(owned)); }, owner.get()));
+  owner.release();
   gobject_ptr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   gobject_ptr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);

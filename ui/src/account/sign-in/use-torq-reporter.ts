@@ -23,9 +23,3 @@ export function useTorqReporter(): void {
     };
   }, [walletName, isGuest]);
 }
-
-/** For a screen tree that has no component of its own to hold the hook. */
-export function TorqReporterBinding() {
-  useTorqReporter();
-  return null;
-}

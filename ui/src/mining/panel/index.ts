@@ -1,4 +1,3 @@
-export { MiningHome } from './mining-home';
 export type { MiningPanelProps } from './mining-panel';
 export { MiningPanel } from './mining-panel';
 export { TransactionsList } from './transactions-list';

@@ -11,6 +11,7 @@ import { formatNumber, keysLookBroken } from './reward-log-view';
 import { useTapSettingsStore } from './tap-settings-store';
 import { TapSpeedPicker } from './tap-speed-picker';
 import { usePolled, useTicker } from './use-ticker';
+import './mining-panel.css';
 
 const BALANCE_POLL_MS = 60_000;
 const RING_RADIUS = 92;

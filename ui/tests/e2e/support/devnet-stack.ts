@@ -207,4 +207,15 @@ export async function signInAndApprove(page: Page, origin: string, walletName: s
   await approveKey(origin, walletName, String(await link.jsonValue()));
   await confirm.getByRole('button', { name: "I've confirmed in Wallet" }).click();
   await page.locator('.mining-panel').waitFor({ timeout: 30_000 });
+  await dismissHubWelcome(page);
+}
+
+/**
+ * A new profile's first visit to the hub opens the day's fortune cookie and, for a mining user, the
+ * onboarding steps under it; closes them as a person would. Play-only users get no onboarding.
+ */
+export async function dismissHubWelcome(page: Page, options: { onboarding?: boolean } = {}): Promise<void> {
+  await page.getByRole('dialog').getByRole('button', { name: 'Close' }).click({ timeout: 15_000 });
+  if (options.onboarding !== false) await page.getByRole('dialog').getByRole('button', { name: 'Skip' }).click({ timeout: 15_000 });
+  await page.getByRole('dialog').waitFor({ state: 'detached' });
 }

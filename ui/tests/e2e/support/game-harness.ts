@@ -10,6 +10,9 @@ export const GAMES = [
   { id: 'gem-swap', mode: 'levels', leaderboard: '/gem-swap/leaderboard?metric=levels_completed', titleRu: 'Самоцветы', announcedBytes: 3.5 * 1024 * 1024 },
   { id: 'orbit-guard', mode: 'marathon', leaderboard: '/orbit-guard/leaderboard?mode=total&metric=score', titleRu: 'Страж орбиты', announcedBytes: 1.2 * 1024 * 1024 },
   { id: 'tile-merge', mode: 'endless', leaderboard: '/tile-merge/leaderboard?mode=endless', titleRu: 'Слияние плиток', announcedBytes: 60 * 1024 },
+  { id: 'three-line', mode: 'vs_ai', leaderboard: '/three-line/leaderboard?mode=vs_ai', titleRu: 'Три в линию', announcedBytes: 150 * 1024 },
+  { id: 'sea-grid', mode: 'daily', leaderboard: '/sea-grid/leaderboard?mode=daily', titleRu: 'Морской бой', announcedBytes: 200 * 1024 },
+  { id: 'slide-grid', mode: 'puzzle', leaderboard: '/slide-grid/leaderboard?mode=puzzle', titleRu: 'Пятнашки', announcedBytes: 150 * 1024 },
 ] as const;
 
 export interface HarnessMessage {
@@ -20,23 +23,34 @@ export interface HarnessMessage {
 
 /**
  * Watches animation-frame callbacks in every frame of the context: window.__frames counts them (the
- * game's frame loop shows in it) and window.__frameMs keeps how long each one ran on the main thread.
+ * game's frame loop shows in it) and window.__frameMs[i] holds how long callback i ran on the main
+ * thread. The buffer is allocated up front so that measuring does not grow the heap it measures.
  */
 export async function watchAnimationFrames(context: BrowserContext): Promise<void> {
   await context.addInitScript(() => {
-    const w = window as unknown as { __frames: number; __frameMs: number[] };
+    const w = window as unknown as { __frames: number; __frameMs: Float64Array };
     w.__frames = 0;
-    w.__frameMs = [];
+    w.__frameMs = new Float64Array(200_000);
     const original = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (callback) =>
       original((time) => {
-        w.__frames += 1;
         const start = performance.now();
         callback(time);
-        if (w.__frameMs.length < 100_000) w.__frameMs.push(performance.now() - start);
+        w.__frameMs[w.__frames % w.__frameMs.length] = performance.now() - start;
+        w.__frames += 1;
       });
   });
 }
+
+/** Main-thread milliseconds of the frame callbacks from number `from` on. */
+export function frameTimesSince(frame: Frame, from: number): Promise<number[]> {
+  return frame.evaluate((first) => {
+    const w = window as unknown as { __frames: number; __frameMs: Float64Array };
+    return Array.from(w.__frameMs.subarray(first, Math.min(w.__frames, w.__frameMs.length)));
+  }, from);
+}
+
+export const framesSoFar = (frame: Frame) => frame.evaluate(() => (window as unknown as { __frames: number }).__frames);
 
 interface HarnessWindow {
   harness: {

@@ -1,0 +1,113 @@
+import { useEffect, useRef } from 'react';
+import { useAuthStore } from '../../account';
+import { useCountUp } from '../../shell/use-count-up';
+import { useLocaleStore } from '../../shell/i18n';
+import { affirmationOfTheDay } from './affirmations';
+import { celebrate } from './celebration';
+import { STREAK_CROWN_AT, STREAK_DOTS, cookieFigures, nextThemeProgress, useFortuneCookieStore } from './fortune-cookie-store';
+import './fortune-cookie.css';
+
+const CELEBRATE_AFTER_MS = 200;
+const SPARKS = 20;
+const SPARK_RADIUS = 90;
+
+export function FortuneCookieModal() {
+  const visible = useFortuneCookieStore((s) => s.visible);
+  const loading = useFortuneCookieStore((s) => s.loading);
+  const result = useFortuneCookieStore((s) => s.result);
+  const dismiss = useFortuneCookieStore((s) => s.dismiss);
+  const isGuest = useAuthStore((s) => s.user?.isGuest === true);
+  const locale = useLocaleStore((s) => s.locale);
+  const celebrated = useRef(false);
+
+  const { streak, earned, claimed } = cookieFigures(result);
+  const shown = useCountUp(loading ? 0 : earned, 1100, earned >= 10 ? 0 : 1);
+
+  useEffect(() => {
+    if (!visible) {
+      celebrated.current = false;
+      return;
+    }
+    if (loading || celebrated.current) return;
+    celebrated.current = true;
+    const timer = setTimeout(() => {
+      celebrate().catch((err: unknown) => console.warn('[fortune-cookie] confetti failed:', err));
+    }, CELEBRATE_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, [visible, loading]);
+
+  if (!visible) return null;
+  const { target, percent } = nextThemeProgress(streak);
+  const affirmation = affirmationOfTheDay();
+
+  return (
+    <div className="overlay cookie-overlay" onClick={dismiss}>
+      <div
+        className="cookie-modal"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="cookie-badge"
+        onClick={(e) => e.stopPropagation()}
+      >
+        <div className="cookie-rays" aria-hidden="true" />
+        <button type="button" className="cookie-close" aria-label="Close" onClick={dismiss}>
+          ✕
+        </button>
+        <span id="cookie-badge" className="cookie-badge">
+          {claimed ? '★ Already Claimed' : '★ Daily Reward'}
+        </span>
+        <div className="cookie-art" aria-hidden="true">
+          🥠
+        </div>
+        <p className="cookie-label">Hours Earned</p>
+        {loading ? (
+          <div className="spinner cookie-spinner" />
+        ) : (
+          <>
+            <div className="cookie-hours">
+              <span className="cookie-sparks" aria-hidden="true">
+                {Array.from({ length: SPARKS }, (_, i) => {
+                  const a = (i / SPARKS) * 2 * Math.PI;
+                  return (
+                    <i
+                      key={i}
+                      style={{ transform: `translate(${Math.cos(a) * SPARK_RADIUS}px, ${Math.sin(a) * SPARK_RADIUS * 0.55}px)`, animationDelay: `${(i % 5) * 90}ms` }}
+                    />
+                  );
+                })}
+              </span>
+              +{shown.toFixed(earned >= 10 ? 0 : 1)}
+              <small>h</small>
+            </div>
+            <p className="cookie-fuel">
+              {isGuest
+                ? `+${earned.toFixed(earned >= 10 ? 0 : 2)}h to your Hour Bank`
+                : `≈ ${Math.round(earned * 60)} min of automining fuel`}
+            </p>
+            <div className="cookie-streak">
+              <span>
+                🔥 {streak} day streak{streak >= STREAK_CROWN_AT && <span className="cookie-crown"> 👑</span>}
+              </span>
+              <div className="cookie-dots" aria-hidden="true">
+                {Array.from({ length: STREAK_DOTS }, (_, i) => (
+                  <i key={i} className={i < streak ? 'is-lit' : ''} />
+                ))}
+              </div>
+            </div>
+            <div className="cookie-next">
+              <div className="cookie-bar">
+                <div className="cookie-bar-fill" style={{ width: `${percent}%` }} />
+              </div>
+              <span>Next theme: {target}-day streak</span>
+            </div>
+          </>
+        )}
+        <blockquote className="cookie-affirmation">“{locale === 'ru' ? affirmation.ru : affirmation.en}”</blockquote>
+        <p className="cookie-credit">Words from the Tapquarry quarry crew</p>
+        <button type="button" className="btn btn-primary btn-block" onClick={dismiss}>
+          {claimed ? 'Continue to Hub' : 'Claim & Continue'}
+        </button>
+      </div>
+    </div>
+  );
+}

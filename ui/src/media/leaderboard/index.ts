@@ -1,0 +1,1 @@
+export { LeaderboardView } from './leaderboard-view';

@@ -1,0 +1,40 @@
+import { useState } from 'react';
+import { useAuthStore } from '../../account';
+import { useT } from '../../shell/i18n';
+import { GamesTab } from './games-tab';
+import { MiningTab } from './mining-tab';
+import { PayoutBanner } from './payout-banner';
+import './leaderboard.css';
+
+type Tab = 'mining' | 'games';
+
+/** The `leaders` view: mining ranks and per-game champions. Its choices live only while it is shown. */
+export function LeaderboardView() {
+  const t = useT();
+  const walletName = useAuthStore((s) => s.user?.walletName ?? '');
+  const [tab, setTab] = useState<Tab>('mining');
+
+  return (
+    <section className="hub-view leaders-view">
+      <header className="view-head">
+        <h1 className="view-title">{t('leaders.title')}</h1>
+        <span className="view-sub">{tab === 'mining' ? 'Top 50' : 'Champions'}</span>
+      </header>
+      {walletName && <PayoutBanner walletName={walletName} />}
+      <div className="leaders-tabs" role="tablist">
+        <TabButton active={tab === 'mining'} onClick={() => setTab('mining')} title={t('leaders.tab.mining')} line="Bonus hours" />
+        <TabButton active={tab === 'games'} onClick={() => setTab('games')} title={t('leaders.tab.games')} line="Top per game" />
+      </div>
+      {tab === 'mining' ? <MiningTab walletName={walletName} /> : <GamesTab walletName={walletName} />}
+    </section>
+  );
+}
+
+function TabButton({ active, onClick, title, line }: { active: boolean; onClick(): void; title: string; line: string }) {
+  return (
+    <button type="button" role="tab" aria-selected={active} className={`leaders-tab${active ? ' is-active' : ''}`} onClick={onClick}>
+      <strong>{title}</strong>
+      <small>{line}</small>
+    </button>
+  );
+}

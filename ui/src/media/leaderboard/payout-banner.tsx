@@ -1,0 +1,63 @@
+import { useEffect, useState } from 'react';
+import { type Payout, apiService } from '../../mining';
+import { useT } from '../../shell/i18n';
+import { payoutLine, payoutTotal } from './leaderboard-format';
+
+const SHOWN_LINES = 5;
+
+/** Rewards the server paid for a top place, until the user acknowledges them. */
+export function PayoutBanner({ walletName }: { walletName: string }) {
+  const t = useT();
+  const [payouts, setPayouts] = useState<Payout[]>([]);
+  const [busy, setBusy] = useState(false);
+
+  useEffect(() => {
+    let gone = false;
+    setPayouts([]);
+    apiService
+      .fetchPayouts(walletName)
+      .then((r) => {
+        if (!gone) setPayouts(r.payouts);
+      })
+      .catch(() => {});
+    return () => {
+      gone = true;
+    };
+  }, [walletName]);
+
+  if (payouts.length === 0) return null;
+
+  const claim = async () => {
+    setBusy(true);
+    try {
+      await apiService.acknowledgePayouts(
+        walletName,
+        payouts.map((p) => p.id),
+      );
+    } finally {
+      setBusy(false);
+      setPayouts([]);
+    }
+  };
+
+  return (
+    <div className="card payout-banner" role="status">
+      <span className="payout-trophy" aria-hidden="true">
+        🏆
+      </span>
+      <div className="payout-body">
+        <strong>{t('leaders.payouts.title')}</strong>
+        <p>{t('leaders.payouts.subtitle').replace('{hours}', payoutTotal(payouts).toFixed(0))}</p>
+        <ul>
+          {payouts.slice(0, SHOWN_LINES).map((p) => (
+            <li key={String(p.id)}>{payoutLine(p)}</li>
+          ))}
+        </ul>
+        {payouts.length > SHOWN_LINES && <p className="payout-more">… и ещё {payouts.length - SHOWN_LINES}</p>}
+        <button type="button" className="btn btn-primary btn-small" disabled={busy} onClick={() => void claim()}>
+          {busy ? '...' : t('leaders.payouts.claim')}
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,19 @@
+import { formatHoursLong, formatHoursShort, useHoursStore } from '../../mining';
+import { useT } from '../i18n';
+import { useCopyFlash } from '../use-copy-flash';
+
+/** The balance at a glance; a press copies it in words. */
+export function HoursChip() {
+  const t = useT();
+  const balance = useHoursStore((s) => s.balance);
+  const whitelisted = useHoursStore((s) => s.isWhitelisted);
+  const [copied, copy] = useCopyFlash();
+
+  const label = formatHoursShort(balance, whitelisted, { hours: t('mining.hoursUnit'), minutes: t('mining.minutesUnit') });
+  return (
+    <button type="button" className="hours-chip" title="Copy hours balance" onClick={() => copy(formatHoursLong(balance, whitelisted))}>
+      <span className="hours-chip-fuel" aria-hidden="true">⛽</span>
+      <span className="hours-chip-value">{copied ? '✓ copied' : label}</span>
+    </button>
+  );
+}

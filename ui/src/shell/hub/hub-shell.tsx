@@ -1,0 +1,80 @@
+import { Suspense, lazy, useState, useTransition } from 'react';
+import { useAuthStore } from '../../account';
+import { useTorqReporter } from '../../account/sign-in/use-torq-reporter';
+import { SoundEngine, useFortuneCookieStore } from '../../media';
+import { useHoursStore } from '../../mining';
+import { Backdrop } from './backdrop';
+import { BottomBar, type ShellView } from './bottom-bar';
+import { HomeView } from './home-view';
+import { OnboardingOverlay, useOnboardingStart } from './onboarding-overlay';
+import { GameLibrarySlot, GameRunnerSlot, openArcadeSlot, useActiveGameSlot, useLibrarySlot } from './slots';
+import { useThemeUpkeep } from './theme-link';
+import { useDailyRoutine } from './use-daily-routine';
+import './hub.css';
+
+const ProfileView = lazy(() => import('./profile-view').then((m) => ({ default: m.ProfileView })));
+const LeaderboardView = lazy(() => import('../../media/leaderboard').then((m) => ({ default: m.LeaderboardView })));
+const FortuneCookieModal = lazy(() => import('../../media/fortune-cookie/fortune-cookie-modal').then((m) => ({ default: m.FortuneCookieModal })));
+
+/** The signed-in home: four views on a bottom bar, with a running game, the cookie and onboarding above. */
+export function HubShell() {
+  const [view, setView] = useState<ShellView>('hub');
+  // Set by the header's Settings button: the profile then opens on its settings.
+  const [initialSettingsOpen, setInitialSettingsOpen] = useState(false);
+  const [, startTransition] = useTransition();
+  const walletName = useAuthStore((s) => s.user?.walletName ?? '');
+  const cookieVisible = useFortuneCookieStore((s) => s.visible);
+  const cookieStreak = useFortuneCookieStore((s) => s.result?.newStreak);
+  const whitelisted = useHoursStore((s) => s.isWhitelisted);
+  const gameActive = useActiveGameSlot();
+
+  useTorqReporter();
+  useLibrarySlot();
+  useDailyRoutine(walletName);
+  useOnboardingStart();
+  useThemeUpkeep(cookieStreak, whitelisted);
+
+  const select = (target: ShellView) => {
+    if (target === view) return;
+    SoundEngine.play('uiClick');
+    startTransition(() => {
+      if (target !== 'profile') setInitialSettingsOpen(false);
+      setView(target);
+    });
+  };
+  const openProfile = (withSettings: boolean) =>
+    startTransition(() => {
+      setInitialSettingsOpen(withSettings);
+      setView('profile');
+    });
+
+  return (
+    <div className="hub-shell">
+      {gameActive && (
+        <Suspense fallback={<div className="view-loading spinner" />}>
+          <GameRunnerSlot />
+        </Suspense>
+      )}
+      <div className="hub-frame" hidden={gameActive}>
+        <Backdrop className="top-strip" />
+        <main className="hub-main">
+          <Suspense fallback={<div className="view-loading spinner" />}>
+            {view === 'hub' && <HomeView onOpenSkins={() => openProfile(false)} onOpenSettings={() => openProfile(true)} />}
+            {view === 'games' && <GameLibrarySlot onBack={() => select('hub')} onOpenArcade={openArcadeSlot} />}
+            {view === 'leaders' && <LeaderboardView />}
+            {view === 'profile' && <ProfileView key={String(initialSettingsOpen)} initialSettingsOpen={initialSettingsOpen} />}
+          </Suspense>
+        </main>
+        <BottomBar current={view} onSelect={select} />
+      </div>
+      {cookieVisible && (
+        <Suspense fallback={null}>
+          <FortuneCookieModal />
+        </Suspense>
+      )}
+      <OnboardingOverlay />
+    </div>
+  );
+}
+
+export type { ShellView };

@@ -1,0 +1,110 @@
+import { useEffect } from 'react';
+import { useAuthStore } from '../../account';
+import { ONBOARDING_STEPS, useOnboardingStore } from './onboarding-store';
+
+const START_DELAY_MS = 1200;
+
+/** Starts the steps a little after the hub appears, for a mining user who has not seen them. */
+export function useOnboardingStart(): void {
+  const eligible = useAuthStore((s) => !!s.user?.walletName && !s.user.isGuest);
+  const completed = useOnboardingStore((s) => s.completed);
+  const step = useOnboardingStore((s) => s.step);
+
+  useEffect(() => {
+    if (!eligible || completed || step !== 0) return;
+    const timer = setTimeout(() => useOnboardingStore.getState().start(), START_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [eligible, completed, step]);
+}
+
+export function OnboardingOverlay() {
+  const step = useOnboardingStore((s) => s.step);
+  const next = useOnboardingStore((s) => s.next);
+  const finish = useOnboardingStore((s) => s.finish);
+  if (step !== 1 && step !== 2) return null;
+
+  return (
+    <div className="overlay onboarding" role="dialog" aria-modal="true" aria-labelledby="onboarding-title">
+      <div className="onboarding-card">
+        <div className="onboarding-marks" aria-hidden="true">
+          {Array.from({ length: ONBOARDING_STEPS }, (_, i) => {
+            const mark = i + 1 < step ? 'done' : i + 1 === step ? 'current' : 'pending';
+            return <span key={i} className={`onboarding-mark is-${mark}`} />;
+          })}
+        </div>
+        {step === 1 ? (
+          <>
+            <div className="onboarding-art" aria-hidden="true">
+              <span className="onboarding-art-glyph">🎮</span>
+              <span className="onboarding-art-plus">+1h</span>
+            </div>
+            <h2 id="onboarding-title" className="onboarding-title">
+              Play games, earn hours
+            </h2>
+            <p className="onboarding-text">
+              Each minute spent in a game adds hours to your bank. Hours fuel automining — it runs in the background, even
+              when you're not playing.
+            </p>
+          </>
+        ) : (
+          <>
+            <ProgressRing />
+            <h2 id="onboarding-title" className="onboarding-title">
+              Start automining
+            </h2>
+            <p className="onboarding-text">
+              Tap Start in the Mining tab. The hub will mine TORQ automatically — keep coming back for your daily Fortune
+              Cookie to grow your streak and unlock new themes.
+            </p>
+          </>
+        )}
+        <div className="onboarding-actions">
+          <button type="button" className="btn btn-ghost" onClick={finish}>
+            Skip
+          </button>
+          {step === 1 ? (
+            <button type="button" className="btn btn-primary" onClick={next}>
+              Continue →
+            </button>
+          ) : (
+            <button type="button" className="btn btn-primary" onClick={finish}>
+              Start mining
+            </button>
+          )}
+        </div>
+        <p className="onboarding-count">
+          Step {step} of {ONBOARDING_STEPS}
+        </p>
+      </div>
+    </div>
+  );
+}
+
+const RING_R = 34;
+const RING_LEN = 2 * Math.PI * RING_R;
+
+function ProgressRing() {
+  return (
+    <svg className="onboarding-ring" viewBox="0 0 88 88" width="96" height="96" aria-hidden="true">
+      <circle cx="44" cy="44" r={RING_R} fill="none" stroke="rgba(255,236,214,0.1)" strokeWidth="7" />
+      <circle
+        cx="44"
+        cy="44"
+        r={RING_R}
+        fill="none"
+        stroke="url(#onb-ring)"
+        strokeWidth="7"
+        strokeLinecap="round"
+        strokeDasharray={`${RING_LEN * 0.7} ${RING_LEN}`}
+        transform="rotate(-90 44 44)"
+      />
+      <defs>
+        <linearGradient id="onb-ring" x1="0" y1="0" x2="1" y2="1">
+          <stop offset="0" stopColor="#ffd66b" />
+          <stop offset="1" stopColor="#ff7a2f" />
+        </linearGradient>
+      </defs>
+      <path d="M38 32 L56 44 L38 56 Z" fill="#ffd66b" />
+    </svg>
+  );
+}
