@@ -18,21 +18,21 @@ const RHYTHMS = {
 };
 
 /** A random source for composing, separate from the noise of the drums. */
-function chooser(seed) {
+export function chooser(seed) {
   const next = noiseSource(seed * 7919 + 17);
   const unit = () => (next() + 1) / 2;
   return { unit, int: (n) => Math.floor(unit() * n), pick: (list) => list[Math.floor(unit() * list.length)] };
 }
 
 /** Pitch of scale index `i` (0 = tonic, 7 = tonic an octave up) above the song's root. */
-function pitchOf(song, i) {
+export function pitchOf(song, i) {
   const scale = SCALES[song.scale];
   const octave = Math.floor(i / 7);
   return song.root + 12 * octave + scale[((i % 7) + 7) % 7];
 }
 
 /** Scale indexes of the chord on `degree`: triad, or seventh chord. */
-function chordTones(song, degree) {
+export function chordTones(song, degree) {
   const tones = [degree, degree + 2, degree + 4];
   return song.sevenths ? [...tones, degree + 6] : tones;
 }
@@ -53,7 +53,7 @@ function nearestChordTone(tones, around) {
 }
 
 // Two bars of melody as {step, index} where index is relative to where the motif starts.
-function motif(random, density) {
+export function motif(random, density) {
   const notes = [];
   let index = 0;
   for (let bar = 0; bar < 2; bar++) {
@@ -67,7 +67,7 @@ function motif(random, density) {
 }
 
 /** Melody notes of one section: the motif repeated over every two bars, landing on chord tones. */
-function melody(song, motifNotes, bars, centre) {
+export function melody(song, motifNotes, bars, centre) {
   const notes = [];
   for (let pair = 0; pair < bars / 2; pair++) {
     const last = pair === bars / 2 - 1;
