@@ -12,6 +12,7 @@ export const GAMES = [
   { id: 'tile-merge', mode: 'endless', leaderboard: '/tile-merge/leaderboard?mode=endless', titleRu: 'Слияние плиток', announcedBytes: 60 * 1024 },
   { id: 'three-line', mode: 'vs_ai', leaderboard: '/three-line/leaderboard?mode=vs_ai', titleRu: 'Три в линию', announcedBytes: 150 * 1024 },
   { id: 'sea-grid', mode: 'daily', leaderboard: '/sea-grid/leaderboard?mode=daily', titleRu: 'Морской бой', announcedBytes: 200 * 1024 },
+  { id: 'king-board', mode: 'ai_normal', leaderboard: '/king-board/leaderboard?mode=ai_normal', titleRu: 'Шахматы', announcedBytes: 250 * 1024 },
   { id: 'slide-grid', mode: 'puzzle', leaderboard: '/slide-grid/leaderboard?mode=puzzle', titleRu: 'Пятнашки', announcedBytes: 150 * 1024 },
 ] as const;
 
