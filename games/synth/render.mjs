@@ -51,7 +51,7 @@ export async function renderPackTracks(packDir, outDir) {
   const sourcesChanged = Math.max(
     modified(manifestFile),
     modified(join(packDir, SONGS_FILE)),
-    ...readdirSync(synthDir).map((name) => modified(join(synthDir, name))),
+    ...readdirSync(synthDir).filter((name) => name.endsWith('.mjs')).map((name) => modified(join(synthDir, name))),
   );
   mkdirSync(outDir, { recursive: true });
   for (const { filename, title } of manifest.tracks) {
