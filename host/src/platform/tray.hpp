@@ -32,6 +32,9 @@ class tray {
   virtual std::string icon_source() const = 0;
   // Changes the label of a menu entry (the status line); unknown ids are ignored.
   virtual void set_entry_text(std::string_view entry_id, std::string_view text) = 0;
+  // Whether the desktop has a tray host that shows the icon (a StatusNotifier watcher); without
+  // one the icon, and its "Show" entry, are nowhere to be seen.
+  virtual bool has_host() const = 0;
 };
 
 }  // namespace tapquarry::platform
