@@ -263,7 +263,9 @@ TEST_F(Contract, SessionStartProvesPossessionOfTheMiningKey) {
         auto started = c.start();
         ASSERT_FALSE(started) << c.name;
         EXPECT_EQ(started.err().bad_input, c.bad_input) << c.name;
-        if (!c.bad_input) EXPECT_EQ(started.err().exit_code, chain::exit_start_refused) << c.name;
+        if (!c.bad_input) {
+            EXPECT_EQ(started.err().exit_code, chain::exit_start_refused) << c.name;
+        }
     }
     // Nothing above opened a session: the key holder starts at once, and a replay of that very
     // request (after the session ended) is refused.
