@@ -34,10 +34,12 @@ describe('root screen', () => {
     ['awaiting the wallet', { step: 'awaiting_wallet_confirm' }, 'wallet-confirm'],
     ['authorised', { step: 'authorized' }, 'hub'],
     ['unknown step', { step: 'whatever' }, ''],
-  ])('%s', (_name, state, expected) => {
+  ])('%s', async (_name, state, expected) => {
     useBootStore.setState({ migrationNeeded: state.migrationNeeded ?? false, booting: state.booting ?? false });
     useAuthStore.setState({ step: state.step as AuthStep });
-    act(() => root.render(<RootScreen />));
+    await act(async () => root.render(<RootScreen />));
+    // The sign-in screens load on demand.
+    for (let i = 0; i < 20 && !screen().includes(expected); i++) await act(() => new Promise((r) => setTimeout(r, 5)));
     expect(screen()).toContain(expected);
   });
 

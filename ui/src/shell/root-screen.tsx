@@ -1,5 +1,5 @@
+import { Suspense, lazy } from 'react';
 import { useAuthStore } from '../account';
-import { MinerAddressForm, WalletConfirmScreen, WalletNameForm } from '../account/sign-in';
 import { useBootStore } from './boot-store';
 import { HubShell } from './hub';
 import { useT } from './i18n';
@@ -7,8 +7,23 @@ import { ErrorScreen } from './screens/error-screen';
 import { LoadingScreen } from './screens/loading-screen';
 import { MigrationNotice } from './screens/migration-notice';
 
+// A returning user goes straight to the hub: the sign-in screens load when first needed.
+const signIn = () => import('../account/sign-in');
+const WalletNameForm = lazy(() => signIn().then((m) => ({ default: m.WalletNameForm })));
+const MinerAddressForm = lazy(() => signIn().then((m) => ({ default: m.MinerAddressForm })));
+const WalletConfirmScreen = lazy(() => signIn().then((m) => ({ default: m.WalletConfirmScreen })));
+
 /** The first row that applies wins: migration, boot, then the sign-in step. */
 export function RootScreen() {
+  const t = useT();
+  return (
+    <Suspense fallback={<LoadingScreen text={t('common.loading')} />}>
+      <Screen />
+    </Suspense>
+  );
+}
+
+function Screen() {
   const t = useT();
   const migrationNeeded = useBootStore((s) => s.migrationNeeded);
   const booting = useBootStore((s) => s.booting);

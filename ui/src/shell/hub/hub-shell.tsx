@@ -1,6 +1,6 @@
 import { Suspense, lazy, useState, useTransition } from 'react';
 import { useAuthStore } from '../../account';
-import { useTorqReporter } from '../../account/sign-in';
+import { useTorqReporter } from '../../account/sign-in/use-torq-reporter';
 import { SoundEngine, useFortuneCookieStore } from '../../media';
 import { useHoursStore } from '../../mining';
 import { Backdrop } from './backdrop';
