@@ -66,6 +66,14 @@ export async function renderGameArt(id, name, outDir, manifestChanged = 0) {
   await Promise.all(jobs);
 }
 
+/** Square cover of a music pack (its catalog icon), in the icons' look at twice their size. */
+export async function renderPackCover(id, outDir) {
+  const cover = join(outDir, 'cover.png');
+  if (isFresh(cover)) return;
+  await svgToPng(iconSvg(id), cover, 2 * ICON.width, 2 * ICON.height);
+  await quantize(cover);
+}
+
 /** Catalog covers (the shell rotates the same sixteen as backdrops) and the mascot poses. */
 export async function renderProductArt(publicDir) {
   const kit = join(publicDir, 'brand-kit-game');

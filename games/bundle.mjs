@@ -1,19 +1,22 @@
 // Assembles the folders devnet serves: one per game or music pack, each a copy of games/<id>/. A game
 // without a page of its own is a kit game: it gets the kit's page (titled with its name) and the kit.
 // A game (a folder with game.js) with artwork in art/ and no pictures of its own gets a rendered
-// hero.png and icon.png. Tests stay out of bundles.
+// hero.png and icon.png. Tests stay out of bundles. An artist pack with songs gets its tracks rendered
+// by the synthesiser.
 //
 //   node games/bundle.mjs <out folder>
 import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { coverIds } from '../art/pictures.mjs';
-import { renderGameArt } from '../art/render.mjs';
+import { renderGameArt, renderPackCover } from '../art/render.mjs';
+import { hasSongs, renderPackTracks, SONGS_FILE } from './synth/render.mjs';
 
 const gamesDir = dirname(fileURLToPath(import.meta.url));
 const kitDir = join(gamesDir, 'kit');
 
-const isShipped = (path) => !/\.test\.[jt]s$/.test(path) && !path.split(/[\\/]/).includes('tests');
+const isShipped = (path) =>
+  !/\.test\.[jt]s$/.test(path) && !path.split(/[\\/]/).includes('tests') && !path.endsWith(`/${SONGS_FILE}`);
 const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
 // devnet reports a broken manifest itself; here it only names the page and the pictures.
@@ -56,6 +59,16 @@ async function bundle(id, outDir) {
   }
 }
 
+// Tracks and the cover are kept in a hidden cache like the pictures, so a build renders only what changed.
+async function renderArtistPacks(ids, outDir) {
+  for (const id of ids.filter((id) => hasSongs(join(gamesDir, id)))) {
+    const cache = join(outDir, '.music', id);
+    await renderPackTracks(join(gamesDir, id), cache);
+    await renderPackCover(id, cache);
+    cpSync(cache, join(outDir, id), { recursive: true });
+  }
+}
+
 const outDir = process.argv[2];
 if (!outDir) {
   console.error('usage: node games/bundle.mjs <out folder>');
@@ -68,3 +81,4 @@ for (const name of readdirSync(out)) {
   if (!name.startsWith('.') && !ids.includes(name)) rmSync(join(out, name), { recursive: true, force: true });
 }
 await Promise.all(ids.map((id) => bundle(id, out)));
+await renderArtistPacks(ids, out);

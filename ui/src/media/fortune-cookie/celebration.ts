@@ -1,13 +1,7 @@
-import type { Options } from 'canvas-confetti';
-
-type Fire = (options: Options) => unknown;
-
-export interface CelebrationClock {
-  setTimeout(fn: () => void, ms: number): unknown;
-}
+import { type ConfettiBurst, celebrateWith } from '../confetti-bursts';
 
 /** The three bursts of the cookie: a fountain in the middle, then one from each side. */
-export const COOKIE_BURSTS: ReadonlyArray<{ delayMs: number; options: Options }> = [
+export const COOKIE_BURSTS: readonly ConfettiBurst[] = [
   {
     delayMs: 0,
     options: {
@@ -29,15 +23,7 @@ export const COOKIE_BURSTS: ReadonlyArray<{ delayMs: number; options: Options }>
   },
 ];
 
-export function fireBursts(fire: Fire, clock: CelebrationClock = { setTimeout: (fn, ms) => setTimeout(fn, ms) }): void {
-  for (const { delayMs, options } of COOKIE_BURSTS) {
-    if (delayMs === 0) fire(options);
-    else clock.setTimeout(() => fire(options), delayMs);
-  }
-}
-
-/** Loads the confetti routine on first use; it is not needed before the first cookie. */
-export async function celebrate(): Promise<void> {
-  const { default: confetti } = await import('canvas-confetti');
-  fireBursts(confetti);
+/** The cookie's celebration. */
+export function celebrate(): Promise<void> {
+  return celebrateWith(COOKIE_BURSTS);
 }

@@ -3,7 +3,8 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAuthStore } from '../../account';
 import { affirmationOfTheDay, AFFIRMATIONS, dayOfYear } from './affirmations';
-import { COOKIE_BURSTS, fireBursts } from './celebration';
+import { fireBursts } from '../confetti-bursts';
+import { COOKIE_BURSTS } from './celebration';
 import { FortuneCookieModal } from './fortune-cookie-modal';
 import { LS_FORTUNE_COOKIE_SHOWN, useFortuneCookieStore } from './fortune-cookie-store';
 
@@ -84,7 +85,7 @@ describe('confetti', () => {
   it('fires the three bursts at 0, 150 and 300 ms', () => {
     const fire = vi.fn();
     const timers: number[] = [];
-    fireBursts(fire, { setTimeout: (fn, ms) => (timers.push(ms), fn()) });
+    fireBursts(COOKIE_BURSTS, fire, { setTimeout: (fn, ms) => (timers.push(ms), fn()) });
     expect(timers).toEqual([150, 300]);
     expect(fire.mock.calls.map(([o]) => [o.particleCount, o.angle, o.origin])).toEqual([
       [120, undefined, { x: 0.5, y: 0.35 }],

@@ -1,6 +1,6 @@
-import type { Options } from 'canvas-confetti';
+import { type ConfettiBurst, celebrateWith } from '../confetti-bursts';
 
-const BURSTS: ReadonlyArray<{ delayMs: number; options: Options }> = [
+const BURSTS: readonly ConfettiBurst[] = [
   {
     delayMs: 0,
     options: {
@@ -25,16 +25,7 @@ const BURSTS: ReadonlyArray<{ delayMs: number; options: Options }> = [
 /** The gift's celebration; loaded on demand and allowed to fail quietly. */
 export async function fireGiftConfetti(): Promise<void> {
   try {
-    const { default: confetti } = await import('canvas-confetti');
-    for (const burst of BURSTS) {
-      setTimeout(() => {
-        try {
-          void confetti(burst.options);
-        } catch {
-          // no canvas: the gift still shows
-        }
-      }, burst.delayMs);
-    }
+    await celebrateWith(BURSTS);
   } catch {
     // chunk unavailable: the gift still shows
   }

@@ -12,6 +12,7 @@ export const GAMES = [
   { id: 'tile-merge', mode: 'endless', leaderboard: '/tile-merge/leaderboard?mode=endless', titleRu: 'Слияние плиток', announcedBytes: 60 * 1024 },
   { id: 'three-line', mode: 'vs_ai', leaderboard: '/three-line/leaderboard?mode=vs_ai', titleRu: 'Три в линию', announcedBytes: 150 * 1024 },
   { id: 'sea-grid', mode: 'daily', leaderboard: '/sea-grid/leaderboard?mode=daily', titleRu: 'Морской бой', announcedBytes: 200 * 1024 },
+  { id: 'king-board', mode: 'ai_normal', leaderboard: '/king-board/leaderboard?mode=ai_normal', titleRu: 'Шахматы', announcedBytes: 250 * 1024 },
   { id: 'slide-grid', mode: 'puzzle', leaderboard: '/slide-grid/leaderboard?mode=puzzle', titleRu: 'Пятнашки', announcedBytes: 150 * 1024 },
 ] as const;
 
@@ -77,11 +78,19 @@ export const hub = {
   },
 };
 
+/** `query` is added to the game's address; `wager` is how the harness answers duel wagers. */
+export interface HarnessOptions {
+  wallet?: string;
+  query?: string;
+  locale?: string;
+  wager?: 'accept' | 'refuse';
+}
+
 export interface GameStage {
   devnet: DevnetStack;
   context: BrowserContext;
   /** the game in the harness; `query` is added to the game's address */
-  open(gameId: string, options?: { wallet?: string; query?: string; locale?: string }): Promise<{ page: Page; frame: Frame }>;
+  open(gameId: string, options?: HarnessOptions): Promise<{ page: Page; frame: Frame }>;
   close(): Promise<void>;
 }
 
@@ -113,11 +122,11 @@ export async function openInHarness(
   harnessOrigin: string,
   devnetOrigin: string,
   gameId: string,
-  { wallet = '', query = '', locale = 'en' }: { wallet?: string; query?: string; locale?: string } = {},
+  { wallet = '', query = '', locale = 'en', wager = 'accept' }: HarnessOptions = {},
 ): Promise<{ page: Page; frame: Frame }> {
   const page = await context.newPage();
   const game = `${devnetOrigin}/games/${gameId}/index.html?v=${Date.now()}${query ? `&${query}` : ''}`;
-  const params = new URLSearchParams({ game, wallet, api: `${devnetOrigin}/api`, locale });
+  const params = new URLSearchParams({ game, wallet, api: `${devnetOrigin}/api`, locale, wager });
   await page.goto(`${harnessOrigin}/game-harness.html?${params}`);
   const handle = await page.waitForSelector('#game');
   const frame = await handle.contentFrame();

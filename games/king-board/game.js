@@ -1,0 +1,224 @@
+// King Board: chess against the computer at three strengths; each game moves the player's rating.
+import { chipRow, hitBox, text } from './kit/draw.js';
+import { runGame } from './kit/game.js';
+import { chooseMove, STRENGTHS } from './engine.js';
+import { gameStatus, inCheck, legalSuccessors, parseFen, repetitionKey, START } from './rules.js';
+
+const LEVELS = Object.keys(STRENGTHS);
+const OPPONENT_RATING = { easy: 800, normal: 1200, hard: 1600 };
+const START_RATING = 1200;
+const RATING_KEY = 'king-board:rating';
+const K = 32;
+const REPLY_S = 0.35;
+const GLYPHS = { k: '♚', q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
+const LIGHT = '#e9e4f7';
+const DARK = '#7b6fb0';
+
+/** The player's new rating after a result (1 win, ½ draw, 0 loss) against `opponent` (Elo, K = 32). */
+const nextRating = (rating, opponent, result) => Math.round(rating + K * (result - 1 / (1 + 10 ** ((opponent - rating) / 400))));
+
+function readRating() {
+  try {
+    return Number(localStorage.getItem(RATING_KEY)) || START_RATING;
+  } catch {
+    return START_RATING;
+  }
+}
+
+function writeRating(value) {
+  try {
+    localStorage.setItem(RATING_KEY, String(value));
+  } catch {
+    // a sandbox may refuse storage; the rating then starts afresh next time
+  }
+}
+
+runGame({
+  id: 'king-board',
+  mode: 'ai_normal',
+  leaderboard: '/king-board/leaderboard?mode=ai_normal',
+  texts: {
+    en: {
+      title: 'King Board',
+      goal: 'Chess against the computer. You play White: tap a piece, then its square. Wins raise your rating.',
+      easy: 'Easy', normal: 'Normal', hard: 'Hard',
+      yourMove: 'Your move', thinking: 'Computer is thinking…', check: 'Check!',
+      won: 'Checkmate: you win', lost: 'Checkmate: computer wins', stalemate: 'Stalemate: draw',
+      'fifty-move': 'Draw: fifty moves', repetition: 'Draw: repetition', insufficient: 'Draw: no mating material',
+      rating: 'Rating {n}',
+    },
+    ru: {
+      title: 'Шахматы',
+      goal: 'Шахматы против компьютера. Вы играете белыми: нажмите на фигуру, затем на клетку. Победы поднимают ваш рейтинг.',
+      easy: 'Легко', normal: 'Средне', hard: 'Сложно',
+      yourMove: 'Ваш ход', thinking: 'Компьютер думает…', check: 'Шах!',
+      won: 'Мат: вы победили', lost: 'Мат: победил компьютер', stalemate: 'Пат: ничья',
+      'fifty-move': 'Ничья: правило 50 ходов', repetition: 'Ничья: повторение', insufficient: 'Ничья: не хватает фигур',
+      rating: 'Рейтинг {n}',
+    },
+  },
+  createRound(ctx) {
+    let level = ctx.autoplay ? 'easy' : 'normal';
+    let pos = parseFen(START);
+    let successors = legalSuccessors(pos);
+    const history = []; // repetition keys of earlier positions
+    let selected = -1;
+    let cursor = 12; // e2
+    let lastMove = null;
+    let status = 'playing';
+    let rating = readRating();
+    let botWait = 0;
+    let layout = { x: 0, y: 0, cell: 0, chipsY: 0, statusY: 0 };
+    let chipBoxes = [];
+
+    ctx.setScore(rating);
+    ctx.setInfo('rating', { n: rating });
+
+    const myTurn = () => status === 'playing' && pos.turn === 'w';
+
+    function play(choice) {
+      history.push(repetitionKey(pos));
+      pos = choice.next;
+      lastMove = choice.move;
+      selected = -1;
+      successors = legalSuccessors(pos);
+      status = gameStatus(pos, history);
+      if (status !== 'playing') return finish();
+      if (pos.turn === 'b') ctx.after(REPLY_S, computerMoves);
+    }
+
+    function playEngineMove(strength) {
+      const { move } = chooseMove(pos, strength, ctx.random);
+      play(successors.find((s) => s.move.from === move.from && s.move.to === move.to && s.move.promotion === move.promotion));
+    }
+
+    function computerMoves() {
+      if (status !== 'playing') return;
+      playEngineMove(level);
+    }
+
+    function finish() {
+      const result = status === 'checkmate' ? (pos.turn === 'b' ? 1 : 0) : 0.5;
+      rating = Math.max(100, nextRating(rating, OPPONENT_RATING[level], result));
+      writeRating(rating);
+      ctx.setScore(rating);
+      ctx.setInfo('rating', { n: rating });
+      ctx.after(1.6, ctx.end);
+    }
+
+    // A tap picks one of the player's pieces, or moves the picked piece there (pawns promote to a queen).
+    function choose(square) {
+      if (!myTurn() || square < 0) return;
+      const move = successors.find((s) => s.move.from === selected && s.move.to === square && (s.move.promotion ?? 'q') === 'q');
+      if (move) return play(move);
+      selected = successors.some((s) => s.move.from === square) ? square : -1;
+    }
+
+    const squareAt = (x, y) => {
+      const f = Math.floor((x - layout.x) / layout.cell);
+      const r = 7 - Math.floor((y - layout.y) / layout.cell);
+      return f >= 0 && f < 8 && r >= 0 && r < 8 ? r * 8 + f : -1;
+    };
+
+    return {
+      leaderboardValue: () => rating,
+      pointer(kind, x, y) {
+        if (kind !== 'down') return;
+        const chip = hitBox(chipBoxes, x, y);
+        if (chip >= 0 && myTurn() && !history.length) level = LEVELS[chip];
+        const square = squareAt(x, y);
+        if (square >= 0) {
+          cursor = square;
+          choose(square);
+        }
+      },
+      key(key) {
+        const moves = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] };
+        if (key in moves) {
+          const f = (cursor % 8) + moves[key][0];
+          const r = Math.floor(cursor / 8) + moves[key][1];
+          if (f >= 0 && f < 8 && r >= 0 && r < 8) cursor = r * 8 + f;
+          return true;
+        }
+        if (key === 'Enter' || key === ' ') {
+          choose(cursor);
+          return true;
+        }
+        if (key === 'Escape') {
+          selected = -1;
+          return true;
+        }
+        return false;
+      },
+      // Automatic play moves White with the easy level's judgement.
+      bot() {
+        if (!myTurn() || (botWait -= 1 / 60) > 0) return;
+        botWait = REPLY_S;
+        playEngineMove('easy');
+      },
+      step() {},
+      resize() {
+        const side = Math.min(ctx.width - 24, 400);
+        const chipsY = 18;
+        const statusY = chipsY + 38 + 34;
+        layout = { x: (ctx.width - side) / 2, y: statusY + 30, cell: side / 8, chipsY, statusY };
+      },
+      draw() {
+        const { g, colours } = ctx;
+        const { x, y, cell } = layout;
+        g.clearRect(0, 0, ctx.width, ctx.height);
+        chipBoxes = chipRow(g, LEVELS.map((l) => ({ label: ctx.t(l), chosen: l === level, enabled: !history.length })), ctx.width / 2, layout.chipsY, colours);
+
+        let line = myTurn() ? ctx.t(inCheck(pos) ? 'check' : 'yourMove') : ctx.t('thinking');
+        let colour = myTurn() && inCheck(pos) ? colours.hot : colours.ink;
+        if (status !== 'playing') {
+          line = status === 'checkmate' ? ctx.t(pos.turn === 'b' ? 'won' : 'lost') : ctx.t(status);
+          colour = status === 'checkmate' && pos.turn === 'b' ? colours.accent : status === 'checkmate' ? colours.hot : colours.inkSoft;
+        }
+        text(g, line, ctx.width / 2, layout.statusY, 21, colour, colours.font);
+
+        const targets = new Set(successors.filter((s) => s.move.from === selected).map((s) => s.move.to));
+        const at = (sq) => [x + (sq % 8) * cell, y + (7 - Math.floor(sq / 8)) * cell];
+        for (let sq = 0; sq < 64; sq += 1) {
+          const [sx, sy] = at(sq);
+          g.fillStyle = (sq + Math.floor(sq / 8)) % 2 ? LIGHT : DARK;
+          g.fillRect(sx, sy, cell, cell);
+          if (lastMove && (sq === lastMove.from || sq === lastMove.to)) {
+            g.fillStyle = 'rgba(255, 210, 63, 0.45)';
+            g.fillRect(sx, sy, cell, cell);
+          }
+          if (sq === selected) {
+            g.fillStyle = 'rgba(190, 255, 6, 0.55)';
+            g.fillRect(sx, sy, cell, cell);
+          }
+        }
+        pos.board.forEach((piece, sq) => {
+          if (!piece) return;
+          const [sx, sy] = at(sq);
+          const white = piece !== piece.toLowerCase();
+          g.font = `${cell * 0.78}px "DejaVu Sans", sans-serif`;
+          g.textAlign = 'center';
+          g.textBaseline = 'middle';
+          g.lineWidth = 2;
+          g.strokeStyle = white ? '#1d1830' : '#f4f1ff';
+          g.strokeText(GLYPHS[piece.toLowerCase()], sx + cell / 2, sy + cell * 0.54);
+          g.fillStyle = white ? '#ffffff' : '#1d1830';
+          g.fillText(GLYPHS[piece.toLowerCase()], sx + cell / 2, sy + cell * 0.54);
+        });
+        for (const sq of targets) {
+          const [sx, sy] = at(sq);
+          g.beginPath();
+          g.arc(sx + cell / 2, sy + cell / 2, pos.board[sq] ? cell * 0.44 : cell * 0.14, 0, Math.PI * 2);
+          g.fillStyle = 'rgba(29, 24, 48, 0.35)';
+          g.fill();
+        }
+        if (myTurn() && !ctx.autoplay) {
+          const [sx, sy] = at(cursor);
+          g.strokeStyle = colours.accent;
+          g.lineWidth = 3;
+          g.strokeRect(sx + 1.5, sy + 1.5, cell - 3, cell - 3);
+        }
+      },
+    };
+  },
+});
