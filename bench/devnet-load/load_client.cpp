@@ -189,8 +189,12 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         if (m_stop) return;
+        auto ts = now_ms_text();
         auto t = graphql("StartSession",
-                         {{"address", m_address}, {"publicKey", hex(m_pk, 32)}, {"durationMs", m_s.session_ms}, {"appId", app_id}},
+                         {{"address", m_address}, {"publicKey", hex(m_pk, 32)}, {"durationMs", m_s.session_ms}, {"appId", app_id},
+                          {"timestamp", ts},
+                          {"signature", sign("tapquarry-start-v1:" + m_address + ":" + app_id + ":" +
+                                             std::to_string(m_s.session_ms) + ":" + ts)}},
                          &out);
         std::string id = t["sessionId"], nonce = t["nonce"];
         uint64_t started = std::stoull(t["startedAt"].get<std::string>());
@@ -252,14 +256,23 @@ private:
         }
     }
 
-    void claim(stats& out) {
-        auto ts = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count());
-        std::string text = "tapquarry-claim-v1:" + m_address + ":" + ts;
+    static std::string now_ms_text() {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    }
+
+    std::string sign(const std::string& text) const {
         unsigned char sig[64];
         crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), m_sk);
-        graphql("ClaimReward", {{"address", m_address}, {"publicKey", hex(m_pk, 32)}, {"timestamp", ts}, {"signature", hex(sig, 64)}},
+        return hex(sig, 64);
+    }
+
+    void claim(stats& out) {
+        auto ts = now_ms_text();
+        graphql("ClaimReward",
+                {{"address", m_address}, {"publicKey", hex(m_pk, 32)}, {"timestamp", ts},
+                 {"signature", sign("tapquarry-claim-v1:" + m_address + ":" + ts)}},
                 &out);
         ++out.claims;
     }

@@ -221,21 +221,60 @@ TEST_F(Contract, WhenASessionMayStart) {
         SetUp();
         if (HasFatalFailure()) return;
         if (c.setup) c.setup(*this);
+        clock.advance(1);  // each signed start must be newer than the last one
         const key_pair& k = c.signer ? c.signer(*this) : key;
         auto answer = net->can_start(address, k.public_hex());
         ASSERT_TRUE(answer) << answer.err().message;
         EXPECT_EQ(answer->can_start, c.can_start);
         EXPECT_EQ(answer->reason, c.reason);
-        auto started = net->start_session(address, k.public_hex(), 15000, app_id);
+        auto started = try_start(15000, &k);
         EXPECT_EQ(started.ok(), !c.start_exit_code);
         if (!started) EXPECT_EQ(started.err().exit_code, c.start_exit_code) << started.err().message;
     }
 }
 
+TEST_F(Contract, SessionStartProvesPossessionOfTheMiningKey) {
+    auto now = clock.now_ms();
+    auto ts = std::to_string(now);
+    struct {
+        const char* name;
+        std::function<result<chain::session_ticket>()> start;
+        bool bad_input;
+    } refused[] = {
+        {"public key only, signature of someone else",
+         [&] { return net->start_session(address, key.public_hex(), 15000, app_id, ts,
+                                         key_pair::generate().sign_start(address, app_id, 15000, ts)); }, false},
+        {"signature over another duration",
+         [&] { return net->start_session(address, key.public_hex(), 600000, app_id, ts,
+                                         key.sign_start(address, app_id, 15000, ts)); }, false},
+        {"stale timestamp", [&] { return try_start(15000, nullptr, now - 60001); }, false},
+        {"timestamp from the future", [&] { return try_start(15000, nullptr, now + 60001); }, false},
+        {"no signature",
+         [&] { return net->start_session(address, key.public_hex(), 15000, app_id, ts, ""); }, true},
+        {"timestamp not decimal",
+         [&] { return net->start_session(address, key.public_hex(), 15000, app_id, "-5",
+                                         key.sign_start(address, app_id, 15000, "-5")); }, true},
+    };
+    for (const auto& c : refused) {
+        auto started = c.start();
+        ASSERT_FALSE(started) << c.name;
+        EXPECT_EQ(started.err().bad_input, c.bad_input) << c.name;
+        if (!c.bad_input) EXPECT_EQ(started.err().exit_code, chain::exit_start_refused) << c.name;
+    }
+    // Nothing above opened a session: the key holder starts at once, and a replay of that very
+    // request (after the session ended) is refused.
+    auto signature = key.sign_start(address, app_id, 15000, ts);
+    ASSERT_TRUE(net->start_session(address, key.public_hex(), 15000, app_id, ts, signature));
+    clock.advance(15000 + config.submit_grace_ms + config.cooldown_ms + 1);
+    auto replayed = net->start_session(address, key.public_hex(), 15000, app_id, ts, signature);
+    ASSERT_FALSE(replayed);
+    EXPECT_EQ(replayed.err().exit_code, chain::exit_start_refused);
+}
+
 TEST_F(Contract, OverlappingSessionsCorruptTheOpenOne) {
     auto first = start();
     clock.advance(3000);
-    auto second = net->start_session(address, key.public_hex(), 15000, app_id);
+    auto second = try_start();
     ASSERT_FALSE(second);
     EXPECT_EQ(second.err().exit_code, chain::exit_session_running);
 

@@ -39,8 +39,14 @@ TEST_F(Graphql, MalformedRequestsAreRefusedWith400) {
          R"({"operationName":"SubmitSessionRoot","query":"q","variables":{"sessionId":"s","root":"00","signature":"00","taps":[{"x":1.5,"y":2,"t":"1"}]}})",
          "taps[0].x"},
         {"duration out of range",
-         R"({"operationName":"StartSession","query":"q","variables":{"address":"0:0000000000000000000000000000000000000000000000000000000000000000","publicKey":"0000000000000000000000000000000000000000000000000000000000000000","appId":"0x0000000000000000000000000000000000000000000000000000000000000007","durationMs":5}})",
+         R"({"operationName":"StartSession","query":"q","variables":{"address":"0:0000000000000000000000000000000000000000000000000000000000000000","publicKey":"0000000000000000000000000000000000000000000000000000000000000000","appId":"0x0000000000000000000000000000000000000000000000000000000000000007","durationMs":5,"timestamp":"1","signature":"00"}})",
          "durationMs"},
+        {"tap coordinate 2^64-1 (wraps to -1 as int64)",
+         R"({"operationName":"SubmitSessionRoot","query":"q","variables":{"sessionId":"s","root":"00","signature":"00","taps":[{"x":18446744073709551615,"y":2,"t":"1"}]}})",
+         "taps[0].x"},
+        {"start without its signature",
+         R"({"operationName":"StartSession","query":"q","variables":{"address":"0:0000000000000000000000000000000000000000000000000000000000000000","publicKey":"0000000000000000000000000000000000000000000000000000000000000000","appId":"0x0000000000000000000000000000000000000000000000000000000000000007","durationMs":15000}})",
+         "signature"},
     };
     for (const auto& c : cases) {
         auto answer = chain::execute_graphql(*net, c.body, nullptr);
@@ -66,14 +72,26 @@ TEST_F(Graphql, HostileWalletNamesAreJustUnknownWallets) {
 
 TEST_F(Graphql, ContractRefusalsCarryTheirExitCode) {
     auto stranger = key_pair::generate();
+    auto ts = std::to_string(clock.now_ms());
     auto answer = call("StartSession", {{"address", address},
                                         {"publicKey", stranger.public_hex()},
                                         {"appId", app_id},
-                                        {"durationMs", 15000}});
+                                        {"durationMs", 15000},
+                                        {"timestamp", ts},
+                                        {"signature", stranger.sign_start(address, app_id, 15000, ts)}});
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body["errors"][0]["extensions"]["exit_code"], 402);
 
-    auto ts = std::to_string(clock.now_ms());
+    // The registered public key without its secret: the start is refused, no session opens.
+    auto forged = call("StartSession", {{"address", address},
+                                        {"publicKey", key.public_hex()},
+                                        {"appId", app_id},
+                                        {"durationMs", 15000},
+                                        {"timestamp", ts},
+                                        {"signature", stranger.sign_start(address, app_id, 15000, ts)}});
+    EXPECT_EQ(forged.body["errors"][0]["extensions"]["exit_code"], 53);
+    EXPECT_EQ(call("MinerAccount", {{"address", address}}).body["data"]["miner"]["sessionActive"], false);
+
     auto claim = call("ClaimReward", {{"address", address},
                                       {"publicKey", key.public_hex()},
                                       {"timestamp", ts},
@@ -89,10 +107,13 @@ TEST_F(Graphql, SessionAndRewardRoundTrip) {
     auto can = call("CanStartSession", {{"address", address}, {"publicKey", key.public_hex()}});
     EXPECT_EQ(can.body["data"], (json{{"canStart", true}, {"reason", "ready"}}));
 
+    auto start_ts = clock.now_ms();  // a JSON number is taken as well as a decimal string
     auto started = call("StartSession", {{"address", address},
                                          {"publicKey", key.public_hex()},
                                          {"appId", app_id},
-                                         {"durationMs", "15000"}});
+                                         {"durationMs", "15000"},
+                                         {"timestamp", start_ts},
+                                         {"signature", key.sign_start(address, app_id, 15000, std::to_string(start_ts))}});
     ASSERT_TRUE(started.body.contains("data")) << started.body.dump();
     const auto& t = started.body["data"];
     EXPECT_EQ(t["startedAt"], std::to_string(t0));
@@ -115,6 +136,9 @@ TEST_F(Graphql, SessionAndRewardRoundTrip) {
     EXPECT_EQ(miner["tapSum"], "7");
     EXPECT_EQ(miner["tapSum5m"], "7");
     EXPECT_EQ(miner["epoch5mStart"], std::to_string(t0 / 1000));
+    // epochStart is the current 330 s mining epoch; the UTC day has a field of its own.
+    EXPECT_EQ(miner["epochStart"], std::to_string(t0 / 1000));
+    EXPECT_EQ(miner["longEpochStart"], "1734134400");
     EXPECT_EQ(miner["keyRegistered"], true);
     EXPECT_EQ(miner["sessionActive"], false);
 

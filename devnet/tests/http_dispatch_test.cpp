@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "http/dispatcher.hpp"
+#include "http/loopback_host.hpp"
 #include "http/url.hpp"
 
 namespace devnet::http {
@@ -118,6 +119,18 @@ TEST(Url, QueryValuesKeepPlusAndDecodeEscapes) {
     EXPECT_EQ(req.query_param("bad"), std::nullopt);
     EXPECT_EQ(parse_query("a=b+c", true)[0].second, "b c");
     EXPECT_EQ(percent_decode("%4"), std::nullopt);
+}
+
+TEST(LoopbackHost, OnlyLoopbackNamesWithOrWithoutAPort) {
+    const std::pair<std::optional<std::string>, bool> cases[] = {
+        {"127.0.0.1", true},         {"127.0.0.1:8787", true},        {"localhost:8787", true},
+        {"LOCALHOST", true},         {"[::1]:8787", true},            {"[::1]", true},
+        {std::nullopt, false},       {"", false},                     {"rebind.example", false},
+        {"rebind.example:8787", false}, {"127.0.0.1.rebind.example", false}, {"localhost.:8787", false},
+        {"127.0.0.1:", false},       {"127.0.0.1:87a", false},        {"127.0.0.2:8787", false},
+        {"localhost:8787@evil", false},
+    };
+    for (const auto& [host, expected] : cases) EXPECT_EQ(is_loopback_host(host), expected) << host.value_or("(none)");
 }
 
 }  // namespace

@@ -76,8 +76,12 @@ TEST(Server, SessionOverHttpAndWebSocketUnderBothHostNames) {
     EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}, "localhost").json()["data"]["minerAddress"],
               address);
 
+    auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch()).count();
+    auto ts = std::to_string(now_ms);
     auto started = graphql(port, "StartSession",
-                           {{"address", address}, {"publicKey", key.public_hex()}, {"appId", app_id}, {"durationMs", 15000}});
+                           {{"address", address}, {"publicKey", key.public_hex()}, {"appId", app_id}, {"durationMs", 15000},
+                            {"timestamp", ts}, {"signature", key.sign_start(address, app_id, 15000, ts)}});
     ASSERT_EQ(started.status, 200);
     auto ticket = started.json()["data"];
     ASSERT_TRUE(ticket.is_object()) << started.body;
@@ -256,6 +260,77 @@ TEST(Server, AdminAddsWalletsOnce) {
         EXPECT_EQ(reply.json()["minerAddress"], chain::derive_miner_address(r.stored_as)) << r.name;
     }
     EXPECT_EQ(http_request(devnet.port(), {.target = "/devnet/wallets"}).json()["wallets"].size(), 4u);
+}
+
+TEST(Server, SurvivesAChunkTrailerOf64KiB) {
+    devnet_process devnet;
+    std::string request =
+        "POST /graphql HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\nX-Pad: " +
+        std::string(70 * 1024, 'a') + "\r\n\r\n";
+    raw_exchange(devnet.port(), request);
+    EXPECT_EQ(http_request(devnet.port(), {.target = "/devnet/health"}).status, 200);
+}
+
+TEST(Server, AdminAndWalletPagesAnswerOnlyLoopbackHostNames) {
+    devnet_process devnet;
+    auto port = devnet.port();
+    for (const char* host : {"127.0.0.1", "localhost"})
+        EXPECT_EQ(http_request(port, {.target = "/devnet/wallets", .host = host}).status, 200) << host;
+    // A page on rebind.example whose name now resolves to 127.0.0.1 is same-origin with what it
+    // reaches, so CORS does not stop it: the Host header does.
+    EXPECT_EQ(http_request(port, {.target = "/devnet/wallets", .host = "rebind.example"}).status, 403);
+    http_call approve{.method = "POST", .target = "/devnet/approve",
+                      .body = json{{"walletName", "demo"}, {"publicKey", key_pair::generate().public_hex()}, {"appId", app_id}}.dump(),
+                      .headers = {{"Content-Type", "application/json"}}, .host = "rebind.example"};
+    EXPECT_EQ(http_request(port, approve).status, 403);
+    EXPECT_EQ(http_request(port, {.target = "/deeplinks/wallet/set-mining-keys?payload=x", .host = "rebind.example"}).status,
+              403);
+    EXPECT_EQ(http_request(port, {.target = "/deeplinks/wallet/set-mining-keys?payload=x"}).status, 400);
+}
+
+TEST(Server, CapsSubscriptionsPerSocket) {
+    devnet_process devnet;
+    auto port = devnet.port();
+    auto key = key_pair::generate();
+    auto address = approve(port, "demo", key);
+    auto ts = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count());
+    auto started = graphql(port, "StartSession",
+                           {{"address", address}, {"publicKey", key.public_hex()}, {"appId", app_id}, {"durationMs", 15000},
+                            {"timestamp", ts}, {"signature", key.sign_start(address, app_id, 15000, ts)}});
+    std::string session = started.json()["data"]["sessionId"];
+
+    ws_client c(port, "/graphql", "graphql-ws");
+    c.send({{"type", "connection_init"}});
+    c.receive();
+    const int asked = 40;
+    for (int i = 0; i < asked; ++i)
+        c.send({{"id", "op" + std::to_string(i)},
+                {"type", "start"},
+                {"payload", {{"operationName", "SessionEvents"}, {"query", "q"}, {"variables", {{"sessionId", session}}}}}});
+    int refused = 0;
+    for (int i = 0; i < asked; ++i) {
+        auto message = c.receive();
+        ASSERT_TRUE(message);
+        if ((*message)["type"] == "error") {
+            EXPECT_EQ((*message)["payload"]["message"], "too many subscriptions on this connection");
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, asked - 16);
+}
+
+TEST(Server, DropsAWebSocketClientThatNeverReads) {
+    devnet_process devnet;
+    ws_client c(devnet.port(), "/graphql", "graphql-ws");
+    c.shrink_receive_buffer();
+    // Each message earns an error answer of about its own size, which the client never reads.
+    auto noise = json{{"type", std::string(1000, 'x')}}.dump();
+    bool dropped = false;
+    for (int i = 0; i < 40000 && !dropped; ++i) dropped = !c.try_send(noise);
+    EXPECT_TRUE(dropped) << "40 MB of answers queued for a client that reads none";
+    EXPECT_EQ(http_request(devnet.port(), {.target = "/devnet/health"}).status, 200);
 }
 
 TEST(Server, ServesSdkFiles) {

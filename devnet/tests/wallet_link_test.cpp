@@ -122,11 +122,12 @@ TEST_F(WalletLink, PagesAnswerEachOutcome) {
     wallet::link_service service(s, "test-secret");
     http::router routes;
     service.register_routes(routes);
-    auto get = [&](const std::string& payload) {
+    auto get = [&](const std::string& payload, const std::string& host = "127.0.0.1:8787") {
         http::request req;
         req.method = "GET";
         req.path = "/deeplinks/wallet/set-mining-keys";
         req.query = "payload=" + payload;
+        req.headers.emplace_back("host", host);
         return (*routes.find("GET", req.path).fn)(req);
     };
 
@@ -151,13 +152,21 @@ TEST_F(WalletLink, PagesAnswerEachOutcome) {
     auto payload = link_payload(f);
     auto page = get(payload);
     EXPECT_NE(page.body.find(wallet::key_fingerprint(f.public_key)), std::string::npos);
-    auto post = [&](const std::string& token) {
+    auto post = [&](const std::string& token, const std::string& host = "localhost:8787") {
         http::request req;
         req.method = "POST";
         req.path = "/deeplinks/wallet/set-mining-keys";
         req.body = "payload=" + http::percent_encode(payload) + "&token=" + token;
+        req.headers.emplace_back("host", host);
         return (*routes.find("POST", req.path).fn)(req);
     };
+    // Under a foreign name for 127.0.0.1 (DNS rebinding) the page shows no token and takes none.
+    auto rebound = get(payload, "rebind.example:8787");
+    EXPECT_EQ(rebound.status, 403);
+    EXPECT_EQ(rebound.body.find(service.token_for(payload)), std::string::npos);
+    EXPECT_EQ(post(service.token_for(payload), "rebind.example:8787").status, 403);
+    EXPECT_NE(net->keys_of("alice")[0].public_key, f.public_key);
+
     auto forged = link_payload(valid());
     EXPECT_EQ(post(service.token_for(forged)).status, 403) << "a token for another payload";
     EXPECT_NE(net->keys_of("alice")[0].public_key, f.public_key);

@@ -84,7 +84,7 @@ function writeBest(key, value) {
   }
 }
 
-function makeContext({ canvas, random, texts, colours, loop, autoplay, onScore, onInfo, onEnd }) {
+function makeContext({ canvas, random, texts, colours, loop, autoplay, duel, onScore, onInfo, onEnd }) {
   const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
   const ctx = {
     canvas,
@@ -93,6 +93,8 @@ function makeContext({ canvas, random, texts, colours, loop, autoplay, onScore, 
     t: texts.t.bind(texts),
     colours,
     autoplay,
+    /** wager matches against the computer: `wager(amount)` resolves true once the hub accepts the stake */
+    duel,
     width: 0,
     height: 0,
     score: 0,
@@ -201,6 +203,7 @@ export function runGame(game) {
       colours,
       loop,
       autoplay: auto.enabled,
+      duel: { wager: (amount) => hub.wager(amount, `${game.id}-${Date.now()}`), result: (won, amount) => hub.duelResult(won, amount) },
       onScore: showScore,
       onInfo: (key, vars) => {
         info = { key, vars };

@@ -19,6 +19,7 @@ export function connectHub(handlers, host = window) {
   // Until the hub has spoken we cannot know its origin; after that we address it exactly.
   let hubOrigin = '*';
   const wallet = { walletName: '', apiBase: '' };
+  let answerWager = null; // settles the wager waiting for the hub's answer
 
   function send(type, payload) {
     if (parent) parent.postMessage(payload ? { type, payload } : { type }, hubOrigin);
@@ -48,6 +49,9 @@ export function connectHub(handlers, host = window) {
       case 'hub:wallet':
         takeWallet(payload);
         break;
+      case 'hub:wager-result':
+        if (typeof payload.ok === 'boolean') answerWager?.(payload.ok);
+        break;
       case 'hub:pause':
         handlers.onPause?.();
         break;
@@ -74,6 +78,28 @@ export function connectHub(handlers, host = window) {
     },
     exit() {
       send('game:exit');
+    },
+    /**
+     * Asks the hub to stake `amount` on a duel. Resolves true when the hub accepts; false when it refuses,
+     * does not answer within `waitMs`, or there is no hub. A new wager gives up on the one before.
+     */
+    wager(amount, duelId, waitMs = 5000) {
+      answerWager?.(false);
+      if (!parent) return Promise.resolve(false);
+      return new Promise((resolve) => {
+        const timer = setTimeout(() => settle(false), waitMs);
+        const settle = (ok) => {
+          clearTimeout(timer);
+          if (answerWager === settle) answerWager = null;
+          resolve(ok);
+        };
+        answerWager = settle;
+        send('game:duel-wager', duelId ? { amount, duelId } : { amount });
+      });
+    },
+    /** Reports a duel's end; the hub pays twice the wager for a win. */
+    duelResult(won, wager) {
+      send('game:duel-result', { won, wager });
     },
     /**
      * Posts a result to the game's leaderboard on the hub's server; needs the wallet the hub named.

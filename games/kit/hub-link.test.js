@@ -80,3 +80,22 @@ describe('automatic play settings', () => {
     expect(readAutoplay(search)).toEqual(expected);
   });
 });
+
+describe('hub link: duel wager', () => {
+  it.each([
+    ['accepted', { ok: true }, true],
+    ['refused', { ok: false }, false],
+  ])('a wager the hub %s settles with its answer', async (_name, payload, expected) => {
+    const { parent, hub, deliver } = framedGame();
+    const answer = hub.wager(10, 'duel-1');
+    expect(parent.postMessage).toHaveBeenLastCalledWith({ type: 'game:duel-wager', payload: { amount: 10, duelId: 'duel-1' } }, '*');
+    deliver({ type: 'hub:wager-result', payload: { ok: 'yes' } }); // not a boolean: still waiting
+    deliver({ type: 'hub:wager-result', payload });
+    await expect(answer).resolves.toBe(expected);
+  });
+
+  it('a wager without an answer counts as refused', async () => {
+    const { hub } = framedGame();
+    await expect(hub.wager(10, undefined, 20)).resolves.toBe(false);
+  });
+});

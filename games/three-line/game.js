@@ -8,6 +8,7 @@ const POINTS = { win: 100, draw: 40 }; // times the level's rank (1–3)
 const MARK_COLOURS = { X: '#ff5c7a', O: '#2ee6d6' };
 const THINK_S = 0.45;
 const NEXT_GAME_S = 1.2;
+const WAGER = 10; // tokens staked on winning the match (more wins than losses)
 
 runGame({
   id: 'three-line',
@@ -20,6 +21,7 @@ runGame({
       easy: 'Easy', normal: 'Normal', hard: 'Hard',
       yourMove: 'Your move', thinking: 'Computer is thinking…', youWin: 'You win!', youLose: 'Computer wins', draw: 'Draw',
       gameOf: 'Game {n}/{total}',
+      wager: '⚔ Wager {n} on the match', asking: 'Placing the wager…', duelOn: '⚔ Duel: {n} at stake', refused: 'Wager refused',
     },
     ru: {
       title: 'Три в линию',
@@ -27,6 +29,7 @@ runGame({
       easy: 'Легко', normal: 'Средне', hard: 'Сложно',
       yourMove: 'Ваш ход', thinking: 'Компьютер думает…', youWin: 'Вы победили!', youLose: 'Победил компьютер', draw: 'Ничья',
       gameOf: 'Партия {n}/{total}',
+      wager: '⚔ Ставка {n} на матч', asking: 'Ставка отправлена…', duelOn: '⚔ Дуэль: на кону {n}', refused: 'Ставка отклонена',
     },
   },
   createRound(ctx) {
@@ -41,6 +44,26 @@ runGame({
     let layout = { x: 0, y: 0, side: 0, cell: 0, chipsY: 0, statusY: 0, pipsY: 0 };
     let chipBoxes = [];
     let botWait = 0;
+    let duel = 'off'; // 'off' | 'asking' | 'on' | 'refused'
+    let wagerBox = { x: 0, y: 0, w: 0, h: 0 };
+
+    // A wager is offered before the player's first mark of the match; no answer or a refusal means no duel.
+    const canWager = () => gameNo === 1 && canChooseLevel() && (duel === 'off' || duel === 'refused');
+    function offerWager() {
+      if (!canWager()) return;
+      duel = 'asking';
+      ctx.duel.wager(WAGER).then((ok) => {
+        duel = ok ? 'on' : 'refused';
+      });
+    }
+
+    function endMatch() {
+      if (duel === 'on') {
+        const wins = history.filter((v) => v === 'win').length;
+        ctx.duel.result(wins > history.filter((v) => v === 'loss').length, WAGER);
+      }
+      ctx.end();
+    }
 
     function newGame() {
       gameNo += 1;
@@ -70,7 +93,7 @@ runGame({
       const verdict = done.winner === 'draw' ? 'draw' : done.winner === person ? 'win' : 'loss';
       history.push(verdict);
       if (verdict !== 'loss') ctx.addScore(POINTS[verdict] * rank);
-      ctx.after(NEXT_GAME_S, () => (gameNo < GAMES_PER_MATCH ? newGame() : ctx.end()));
+      ctx.after(NEXT_GAME_S, () => (gameNo < GAMES_PER_MATCH ? newGame() : endMatch()));
     }
 
     const myTurn = () => !result && turn === person;
@@ -78,7 +101,7 @@ runGame({
     const canChooseLevel = () => board.every((c) => c !== person) && !result;
 
     function personPlays(cell) {
-      if (myTurn() && cell >= 0 && !board[cell]) play(cell);
+      if (myTurn() && cell >= 0 && !board[cell] && duel !== 'asking') play(cell);
     }
 
     newGame();
@@ -88,6 +111,7 @@ runGame({
         if (kind !== 'down') return;
         const chip = hitBox(chipBoxes, x, y);
         if (chip >= 0 && canChooseLevel()) level = LEVELS[chip];
+        if (hitBox([wagerBox], x, y) === 0) offerWager();
         const { x: bx, y: by, side, cell } = layout;
         if (x < bx || y < by || x > bx + side || y > by + side) return;
         cursor = Math.floor((y - by) / cell) * 3 + Math.floor((x - bx) / cell);
@@ -109,15 +133,20 @@ runGame({
           personPlays(cursor);
           return true;
         }
+        if (key === 'w' || key === 'W') {
+          offerWager();
+          return true;
+        }
         if ((key === 'l' || key === 'L') && canChooseLevel()) {
           level = LEVELS[(LEVELS.indexOf(level) + 1) % LEVELS.length];
           return true;
         }
         return false;
       },
-      // Automatic play stands in for the person with the normal level's judgement.
+      // Automatic play stands in for the person with the normal level's judgement, and always offers a wager.
       bot() {
-        if (!myTurn() || (botWait -= 1 / 60) > 0) return;
+        if (duel === 'off') offerWager();
+        if (!myTurn() || duel === 'asking' || (botWait -= 1 / 60) > 0) return;
         botWait = THINK_S;
         play(computerMove(board, person, 'normal', ctx.random));
       },
@@ -128,6 +157,7 @@ runGame({
         const statusY = chipsY + 38 + 40;
         const y = statusY + 36;
         layout = { x: (ctx.width - side) / 2, y, side, cell: side / 3, chipsY, statusY, pipsY: y + side + 44 };
+        wagerBox = { x: ctx.width / 2 - 130, y: layout.pipsY + 58, w: 260, h: 46 };
       },
       draw() {
         const { g, colours } = ctx;
@@ -181,6 +211,16 @@ runGame({
           const fill = verdict === 'win' ? colours.accent : verdict === 'loss' ? colours.hot : verdict === 'draw' ? colours.inkSoft : colours.border;
           roundedRect(g, startX + i * (pip + 12), layout.pipsY, pip, pip, pip / 2, fill);
         }
+
+        const w = wagerBox;
+        const label = { off: 'wager', asking: 'asking', on: 'duelOn', refused: 'refused' }[duel];
+        g.globalAlpha = canWager() || duel === 'on' ? 1 : 0.4;
+        roundedRect(g, w.x, w.y, w.w, w.h, 14, duel === 'on' ? 'rgba(255, 210, 63, 0.16)' : colours.surface || 'rgba(255,255,255,0.04)');
+        g.strokeStyle = duel === 'on' ? '#ffd23f' : colours.border;
+        g.lineWidth = 1;
+        g.stroke();
+        text(g, ctx.t(label, { n: WAGER }), w.x + w.w / 2, w.y + w.h / 2, 16, duel === 'refused' ? colours.hot : colours.ink, colours.font, 700);
+        g.globalAlpha = 1;
       },
     };
   },

@@ -172,9 +172,16 @@ platform::window* app::find_window(std::string_view label) {
 }
 
 void app::on_close_requested() {
-  m_config.log(close_log_line);
+  // Without a tray host a hidden window could only come back through a second launch: the
+  // taskbar keeps a minimised one within reach.
+  bool tray_shown = !m_tray || m_tray->has_host();
+  m_config.log(tray_shown ? close_log_line : close_without_tray_log_line);
   if (auto* window = find_window(main_window_label)) {
-    window->hide();
+    if (tray_shown) {
+      window->hide();
+    } else {
+      window->minimize();
+    }
   }
   emit(window_hidden_event);
 }

@@ -25,6 +25,8 @@ inline constexpr std::string_view reward_tick_event = "mining://reward-tick";
 inline constexpr std::string_view update_progress_event = "updater://progress";
 inline constexpr std::string_view close_log_line =
     "[deskapp] window close requested — hiding to tray (mining continues)";
+inline constexpr std::string_view close_without_tray_log_line =
+    "[deskapp] window close requested — no tray host to come back from, minimising instead (mining continues)";
 inline constexpr std::string_view startup_failure_message = "error while running Tapquarry";
 // The script world of the bridge relay; the host's message channel exists only there.
 inline constexpr std::string_view bridge_world = "tapquarry-bridge";

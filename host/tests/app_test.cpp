@@ -148,6 +148,22 @@ TEST(app_window, close_request_hides_logs_and_tells_the_page) {
   EXPECT_NE(f.platform.window->scripts.back().find("\"mining://window-hidden\", {}"), std::string::npos);
 }
 
+TEST(app_window, without_a_tray_host_close_minimises_so_the_window_stays_within_reach) {
+  app_fixture f;
+  f.host->run();
+  f.platform.tray->host = false;
+  auto mark = f.platform.events.entries.size();
+  f.platform.window->hooks.on_close_requested();
+  EXPECT_EQ(f.events_since(mark), (std::vector<std::string>{"minimize", "script"}));
+  EXPECT_EQ(f.logs->lines(), (std::vector<std::string>{
+                                 "[deskapp] window close requested — no tray host to come back from, minimising "
+                                 "instead (mining continues)"}));
+  // A second launch still brings it back.
+  mark = f.platform.events.entries.size();
+  f.platform.second_launch({{"tapquarry"}, "/tmp"});
+  EXPECT_EQ(f.events_since(mark), (std::vector<std::string>{"show", "focus", "unminimize"}));
+}
+
 TEST(app_window, stimuli_show_focus_and_unminimize_as_each_should) {
   struct {
     const char* name;

@@ -50,6 +50,7 @@ class fake_window final : public pf::window, public pf::web_view {
   bool hide() override { return record("hide"); }
   bool focus() override { return record("focus"); }
   bool unminimize() override { return record("unminimize"); }
+  bool minimize() override { return record("minimize"); }
   pf::web_view& view() override { return *this; }
   void evaluate_script(std::string_view script) override {
     scripts.emplace_back(script);
@@ -80,7 +81,9 @@ class fake_tray final : public pf::tray {
  public:
   explicit fake_tray(pf::tray_settings settings) : settings(std::move(settings)) {}
   std::string icon_source() const override { return settings.icon_path; }
+  bool has_host() const override { return host; }
   pf::tray_settings settings;
+  bool host = true;
 };
 
 class fake_guard final : public pf::instance_guard {

@@ -128,13 +128,15 @@ TEST(reward_tick_timer, stop_then_start_during_sleep_leaves_one_ticking_thread) 
 
 TEST(reward_tick_timer, a_failed_emission_keeps_the_schedule) {
   timer_fixture f;
+  // Set before make(): the emit hook reads it when it is built.
+  f.emit_throws_first = true;
   auto& timer = f.make();
   auto emissions = f.emissions;
-  f.emit_throws_first = true;
   ASSERT_TRUE(timer.start().ok());
   ASSERT_TRUE(wait_until([&] { return f.sleeper->sleeping() == 1; }));
   f.sleeper->release_one();
   ASSERT_TRUE(wait_until([&] { return f.sleeper->sleeping() == 1 && f.logs->count(tick) == 1; }));
+  EXPECT_EQ(emissions->load(), 0);
   f.sleeper->release_one();
   ASSERT_TRUE(wait_until([&] { return emissions->load() == 1; }));
   EXPECT_EQ(f.logs->count(stopped), 0);

@@ -1,5 +1,7 @@
 #include "messages.hpp"
 
+#include <string>
+
 namespace quill {
 namespace {
 
@@ -22,6 +24,20 @@ std::vector<std::uint8_t> claim_message(std::string_view address, std::string_vi
     std::vector<std::uint8_t> out;
     append(out, "tapquarry-claim-v1:");
     append(out, address);
+    append(out, ":");
+    append(out, timestamp);
+    return out;
+}
+
+std::vector<std::uint8_t> start_message(std::string_view address, std::string_view app_id, std::uint32_t duration_ms,
+                                        std::string_view timestamp) {
+    std::vector<std::uint8_t> out;
+    append(out, "tapquarry-start-v1:");
+    append(out, address);
+    append(out, ":");
+    append(out, app_id);
+    append(out, ":");
+    append(out, std::to_string(duration_ms));
     append(out, ":");
     append(out, timestamp);
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 // The byte strings that mining keys sign (devnet/PROTOCOL.md, "Signatures").
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -12,5 +13,9 @@ std::vector<std::uint8_t> session_message(std::string_view session_id, std::stri
 
 // "tapquarry-claim-v1:" address ":" timestamp (decimal Unix ms, as sent)
 std::vector<std::uint8_t> claim_message(std::string_view address, std::string_view timestamp);
+
+// "tapquarry-start-v1:" address ":" appId ":" durationMs (decimal) ":" timestamp (decimal Unix ms, as sent)
+std::vector<std::uint8_t> start_message(std::string_view address, std::string_view app_id, std::uint32_t duration_ms,
+                                        std::string_view timestamp);
 
 }  // namespace quill

@@ -132,4 +132,17 @@ int32_t qs_sign_claim(const uint8_t* seed32, const uint8_t* address, uint32_t ad
     return sign_into(seed32, message, sig64_out);
 }
 
+QS_EXPORT("qs_sign_start")
+int32_t qs_sign_start(const uint8_t* seed32, const uint8_t* address, uint32_t address_len, const uint8_t* app_id,
+                      uint32_t app_id_len, uint32_t duration_ms, const uint8_t* timestamp, uint32_t timestamp_len,
+                      uint8_t* sig64_out) {
+    if (seed32 == nullptr || sig64_out == nullptr || (address == nullptr && address_len != 0) ||
+        (app_id == nullptr && app_id_len != 0) || (timestamp == nullptr && timestamp_len != 0)) {
+        return qs_null_pointer;
+    }
+    const auto message = quill::start_message(text(address, address_len), text(app_id, app_id_len), duration_ms,
+                                              text(timestamp, timestamp_len));
+    return sign_into(seed32, message, sig64_out);
+}
+
 }  // extern "C"

@@ -19,6 +19,9 @@ int32_t qs_sign_session(const uint8_t* seed32, const uint8_t* session_id, uint32
                         uint32_t nonce_len, const uint8_t* root32, uint8_t* sig64_out);
 int32_t qs_sign_claim(const uint8_t* seed32, const uint8_t* address, uint32_t address_len, const uint8_t* timestamp,
                       uint32_t timestamp_len, uint8_t* sig64_out);
+int32_t qs_sign_start(const uint8_t* seed32, const uint8_t* address, uint32_t address_len, const uint8_t* app_id,
+                      uint32_t app_id_len, uint32_t duration_ms, const uint8_t* timestamp, uint32_t timestamp_len,
+                      uint8_t* sig64_out);
 
 #ifdef __cplusplus
 }

@@ -11,7 +11,7 @@ let wasmLoading = undefined;
 
 const REQUIRED_EXPORTS = [
   'memory', 'qs_alloc', 'qs_free', 'qs_keypair_from_seed', 'qs_merkle_root', 'qs_sign_session',
-  'qs_sign_claim',
+  'qs_sign_claim', 'qs_sign_start',
 ];
 const REQUEST_TIMEOUT_MS = 10000;
 const SESSION_SUBPROTOCOL = 'graphql-ws';
@@ -90,6 +90,15 @@ function signSession(seed, sessionId, nonce, root) {
   const n = textEncoder.encode(nonce);
   const [sig] = withBlocks([seed, id, n, root], [64], (w, [s, i, no, r], [out]) =>
     w.qs_sign_session(s, i, id.length, no, n.length, r, out));
+  return sig;
+}
+
+function signStart(seed, address, appId, durationMs, timestamp) {
+  const a = textEncoder.encode(address);
+  const app = textEncoder.encode(appId);
+  const t = textEncoder.encode(timestamp);
+  const [sig] = withBlocks([seed, a, app, t], [64], (w, [s, ap, pp, tp], [out]) =>
+    w.qs_sign_start(s, ap, a.length, pp, app.length, durationMs, tp, t.length, out));
   return sig;
 }
 
@@ -252,8 +261,9 @@ const Q = {
   CanStartSession: 'query CanStartSession($address: String!, $publicKey: String!) { '
     + 'canStart(address: $address, publicKey: $publicKey) reason }',
   StartSession: 'mutation StartSession($address: String!, $publicKey: String!, $durationMs: Int!, '
-    + '$appId: String!) { startSession(address: $address, publicKey: $publicKey, durationMs: $durationMs, '
-    + 'appId: $appId) { sessionId nonce startedAt endsAt maxTaps } }',
+    + '$appId: String!, $timestamp: String!, $signature: String!) { startSession(address: $address, '
+    + 'publicKey: $publicKey, durationMs: $durationMs, appId: $appId, timestamp: $timestamp, '
+    + 'signature: $signature) { sessionId nonce startedAt endsAt maxTaps } }',
   SubmitSessionRoot: 'mutation SubmitSessionRoot($sessionId: String!, $taps: [Tap!]!, $root: String!, '
     + '$signature: String!) { submitSessionRoot(sessionId: $sessionId, taps: $taps, root: $root, '
     + 'signature: $signature) { accepted credited reason } }',
@@ -466,8 +476,12 @@ export class Miner {
     this.#session = session;
     let started;
     try {
+      // The start proves possession of the mining key, fresh, so that knowing the public key is
+      // not enough to open (and so block) this miner's session.
+      const timestamp = String(Date.now());
+      const signature = toHex(signStart(this.#seed, this.#address, this.#appId, durationMs, timestamp));
       started = await this.#request('StartSession', {
-        address: this.#address, publicKey: this.#publicKey, durationMs, appId: this.#appId,
+        address: this.#address, publicKey: this.#publicKey, durationMs, appId: this.#appId, timestamp, signature,
       });
     } catch (e) {
       if (this.#session === session) this.#session = null;

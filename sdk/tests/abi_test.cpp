@@ -113,6 +113,16 @@ TEST(Abi, SignedMessagesVerifyWithLibsodium) {
               0);
     const auto claim_message = ascii("tapquarry-claim-v1:" + address + ":" + timestamp);
     EXPECT_EQ(crypto_sign_verify_detached(sig.data(), claim_message.data(), claim_message.size(), public_key.data()), 0);
+
+    const std::string app_id = "0x" + std::string(63, '0') + "7";
+    ASSERT_EQ(qs_sign_start(seed.data(), reinterpret_cast<const std::uint8_t*>(address.data()),
+                            static_cast<std::uint32_t>(address.size()), reinterpret_cast<const std::uint8_t*>(app_id.data()),
+                            static_cast<std::uint32_t>(app_id.size()), 15000,
+                            reinterpret_cast<const std::uint8_t*>(timestamp.data()),
+                            static_cast<std::uint32_t>(timestamp.size()), sig.data()),
+              0);
+    const auto start_message = ascii("tapquarry-start-v1:" + address + ":" + app_id + ":15000:" + timestamp);
+    EXPECT_EQ(crypto_sign_verify_detached(sig.data(), start_message.data(), start_message.size(), public_key.data()), 0);
 }
 
 TEST(Abi, HashExportsMatchLibsodium) {

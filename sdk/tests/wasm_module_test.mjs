@@ -23,7 +23,7 @@ function check(name, fn) {
 }
 
 const abi = ['qs_alloc', 'qs_free', 'qs_keypair_from_seed', 'qs_sign', 'qs_verify', 'qs_sha256', 'qs_sha512',
-  'qs_hmac_sha256', 'qs_merkle_root', 'qs_sign_session', 'qs_sign_claim'];
+  'qs_hmac_sha256', 'qs_merkle_root', 'qs_sign_session', 'qs_sign_claim', 'qs_sign_start'];
 
 check('imports nothing', () => assert.deepEqual(WebAssembly.Module.imports(module), []));
 check('exports memory, _initialize and the ABI', () => {

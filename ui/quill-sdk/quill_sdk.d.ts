@@ -217,6 +217,10 @@ export interface InitOutput {
     seed32: number, address: number, address_len: number, timestamp: number, timestamp_len: number,
     sig64_out: number,
   ) => number;
+  readonly qs_sign_start: (
+    seed32: number, address: number, address_len: number, app_id: number, app_id_len: number,
+    duration_ms: number, timestamp: number, timestamp_len: number, sig64_out: number,
+  ) => number;
 }
 
 export type InitInput = RequestInfo | URL | Response | BufferSource | WebAssembly.Module;

@@ -2,6 +2,7 @@
 
 #include "chain/formats.hpp"
 #include "http/json_body.hpp"
+#include "http/loopback_host.hpp"
 
 namespace devnet::admin {
 namespace {
@@ -18,7 +19,8 @@ bool is_loopback(std::string_view address) {
 // cannot send without a preflight that the CORS policy refuses.
 http::handler guarded(std::function<response(const request&, const json&)> fn) {
     return [fn = std::move(fn)](const request& req) {
-        if (!is_loopback(req.remote_address)) return response::error(403, "admin endpoints are loopback-only");
+        if (!is_loopback(req.remote_address) || !http::is_loopback_host(req.header("host")))
+            return response::error(403, "admin endpoints are loopback-only");
         json body = json::object();
         if (req.method == "POST") {
             if (!http::has_json_content_type(req)) return response::error(415, "Content-Type must be application/json");
@@ -94,6 +96,7 @@ void register_routes(http::router& routes, services& s) {
                                    {"tapSum5m", std::to_string(m->tap_sum_5m)},
                                    {"epochStart", std::to_string(m->epoch_start)},
                                    {"epoch5mStart", std::to_string(m->epoch_5m_start)},
+                                   {"longEpochStart", std::to_string(m->long_epoch_start)},
                                    {"sessionActive", m->session_active}};
                    out["keys"] = keys;
                    return response::json(200, out);

@@ -79,7 +79,9 @@ bool make_entry(const std::string& id, const std::map<std::string, std::string>&
     if (manifest.contains("categories") && manifest["categories"].is_array())
         for (const auto& c : manifest["categories"])
             if (c.is_string()) entry["categories"].push_back(c);
-    entry["author"] = manifest.value("author", std::string("Tapquarry"));
+    // Not manifest.value(): it throws on an author that is not text, which ended the whole load.
+    auto author = manifest.find("author");
+    entry["author"] = author != manifest.end() && author->is_string() ? *author : nlohmann::json("Tapquarry");
     if (manifest.contains("icon") && manifest["icon"].is_string()) {
         std::string icon = manifest["icon"];
         if (files.count(icon) == 0) {

@@ -137,7 +137,8 @@ std::optional<std::vector<zip_entry>> read_stored_zip(std::string_view archive) 
         std::uint32_t size = get32(archive, at + 20);
         std::uint32_t name_length = get16(archive, at + 28);
         std::uint32_t skip = get16(archive, at + 30) + get16(archive, at + 32);
-        std::uint32_t local = get32(archive, at + 42);
+        // In size_t: an offset near 2^32 must not wrap past the bounds checks below.
+        std::size_t local = get32(archive, at + 42);
         if (at + 46 + name_length > archive.size()) return std::nullopt;
         std::string path(archive.substr(at + 46, name_length));
         if (!is_safe_entry_path(path)) return std::nullopt;

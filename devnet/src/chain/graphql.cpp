@@ -49,8 +49,10 @@ result<std::vector<tap>> taps_member(const json& vars) {
         tap t;
         for (auto [name, target] : {std::pair{"x", &t.x}, std::pair{"y", &t.y}}) {
             auto v = item.find(name);
-            if (v == item.end() || !v->is_number_integer() || v->get<std::int64_t>() < INT32_MIN ||
-                v->get<std::int64_t>() > INT32_MAX)
+            // Unsigned JSON numbers above 2^63 would wrap to negatives as int64: refuse them as such.
+            if (v == item.end() || !v->is_number_integer() ||
+                (v->is_number_unsigned() && v->get<std::uint64_t>() > INT32_MAX) ||
+                v->get<std::int64_t>() < INT32_MIN || v->get<std::int64_t>() > INT32_MAX)
                 return bad_input(where + "." + name + " must be a 32-bit integer");
             *target = static_cast<std::int32_t>(v->get<std::int64_t>());
         }
@@ -83,6 +85,7 @@ graphql_answer run(network& net, const std::string& op, const json& vars, const 
                              {"tapSum5m", std::to_string(m->tap_sum_5m)},
                              {"epochStart", std::to_string(m->epoch_start)},
                              {"epoch5mStart", std::to_string(m->epoch_5m_start)},
+                             {"longEpochStart", std::to_string(m->long_epoch_start)},
                              {"lockedReward", std::to_string(m->locked_nano)},
                              {"keyRegistered", m->key_registered},
                              {"sessionActive", m->session_active}}}});
@@ -100,7 +103,10 @@ graphql_answer run(network& net, const std::string& op, const json& vars, const 
         TRY_STRING(app, "appId");
         auto duration = duration_member(vars);
         if (!duration) return answer(duration.err());
-        auto t = net.start_session(*address, *key, *duration, *app);
+        TRY_STRING(signature, "signature");
+        auto timestamp = decimal_member(vars, "timestamp");
+        if (!timestamp) return answer(timestamp.err());
+        auto t = net.start_session(*address, *key, *duration, *app, *timestamp, *signature);
         if (!t) return answer(t.err());
         return answer(json{{"sessionId", t->session_id},
                            {"nonce", t->nonce},

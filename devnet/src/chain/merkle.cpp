@@ -63,4 +63,18 @@ bytes claim_message(std::string_view address, std::string_view timestamp) {
     return out;
 }
 
+bytes start_message(std::string_view address, std::string_view app_id, std::int64_t duration_ms,
+                    std::string_view timestamp) {
+    bytes out;
+    append(out, "tapquarry-start-v1:");
+    append(out, address);
+    append(out, ":");
+    append(out, app_id);
+    append(out, ":");
+    append(out, std::to_string(duration_ms));
+    append(out, ":");
+    append(out, timestamp);
+    return out;
+}
+
 }  // namespace devnet::chain

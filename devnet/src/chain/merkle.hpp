@@ -23,5 +23,8 @@ digest session_root(std::span<const tap> taps);
 bytes session_message(std::string_view session_id, std::string_view nonce, const digest& root);
 // "tapquarry-claim-v1:" ‖ address ‖ ":" ‖ timestamp text
 bytes claim_message(std::string_view address, std::string_view timestamp);
+// "tapquarry-start-v1:" ‖ address ‖ ":" ‖ app id ‖ ":" ‖ duration ms (decimal) ‖ ":" ‖ timestamp text
+bytes start_message(std::string_view address, std::string_view app_id, std::int64_t duration_ms,
+                    std::string_view timestamp);
 
 }  // namespace devnet::chain

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "chain/formats.hpp"
 
@@ -54,6 +55,10 @@ CREATE TABLE IF NOT EXISTS sessions (
     closed_at_ms  INTEGER
 );
 CREATE INDEX IF NOT EXISTS sessions_by_state ON sessions(state, miner_address);
+CREATE TABLE IF NOT EXISTS session_starts (
+    miner_address TEXT PRIMARY KEY REFERENCES miners(address),
+    last_ts       INTEGER NOT NULL  -- timestamp of the last signed start, Unix ms
+);
 CREATE TABLE IF NOT EXISTS session_events (
     session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
     seq        INTEGER NOT NULL,
@@ -66,6 +71,16 @@ CREATE TABLE IF NOT EXISTS session_events (
 )sql";
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// A signed timestamp: decimal Unix ms, as the client sent and signed it.
+std::optional<std::int64_t> parse_timestamp(std::string_view text) {
+    if (text.empty() || text.size() > 15 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t ts = 0;
+    for (char c : text) ts = ts * 10 + (c - '0');
+    return ts;
+}
 
 // Every wallet read selects these columns and appends its condition, so wallet_at stays in step.
 std::string wallet_query(std::string_view rest) {
@@ -252,8 +267,9 @@ result<miner_state> network::miner(std::string_view raw_address) {
     s.wallet_name = m->wallet_name;
     s.tap_sum = static_cast<std::uint64_t>(m->tap_sum);
     s.tap_sum_5m = static_cast<std::uint64_t>(m->epoch_5m_start) == epoch ? static_cast<std::uint64_t>(m->tap_sum_5m) : 0;
-    s.epoch_start = long_epoch_start(now);
+    s.epoch_start = epoch;
     s.epoch_5m_start = epoch;
+    s.long_epoch_start = long_epoch_start(now);
     s.locked_nano = m->locked_nano;
     s.key_registered = !keys_of(m->wallet_name).empty();
     s.session_active = open_session_of(*address).has_value();
@@ -353,7 +369,8 @@ result<can_start_answer> network::can_start(std::string_view raw_address, std::s
 }
 
 result<session_ticket> network::start_session(std::string_view raw_address, std::string_view raw_key,
-                                               std::int64_t duration_ms, std::string_view raw_app_id) {
+                                               std::int64_t duration_ms, std::string_view raw_app_id,
+                                               std::string_view timestamp, std::string_view signature_hex) {
     auto address = normalise_address(raw_address);
     if (!address) return bad_input("address must be 0: and 64 hex digits");
     auto key = normalise_public_key(raw_key);
@@ -370,8 +387,28 @@ result<session_ticket> network::start_session(std::string_view raw_address, std:
     if (!registered || *registered != *key)
         return fail("mining key not registered on the miner for this app", exit_key_not_registered);
 
-    expire_overdue(*address);
+    // Knowing a public key is not enough to open (and so block) a miner's session: the start is
+    // signed with the mining key, fresh, and never replayed.
+    auto signature = from_hex(signature_hex, 64);
+    if (!signature) return bad_input("signature must be 128 hex digits");
+    auto ts = parse_timestamp(timestamp);
+    if (!ts) return bad_input("timestamp must be Unix milliseconds as a decimal string");
     auto now = m_clock.now_ms();
+    if (std::abs(*ts - now) > m_config.claim_window_ms)
+        return fail("session start refused: timestamp too far from the network clock", exit_start_refused);
+    if (!ed25519_verify(*from_hex(*key, 32), start_message(raw_address, raw_app_id, duration_ms, timestamp),
+                        *signature))
+        return fail("session start refused: invalid signature", exit_start_refused);
+    auto last = m_db.prepare("SELECT last_ts FROM session_starts WHERE miner_address = ?");
+    last.bind_all(*address);
+    if (last.step() && *ts <= last.int64(0))
+        return fail("session start refused: replayed start", exit_start_refused);
+    m_db.prepare("INSERT INTO session_starts(miner_address, last_ts) VALUES(?, ?) "
+                 "ON CONFLICT(miner_address) DO UPDATE SET last_ts = excluded.last_ts")
+        .bind_all(*address, *ts)
+        .run();
+
+    expire_overdue(*address);
     if (auto open = open_session_of(*address)) {
         // Two sessions of one miner at once: the one already running can no longer be trusted.
         store::database::transaction tx(m_db);
@@ -538,11 +575,9 @@ result<claim_answer> network::claim_reward(std::string_view raw_address, std::st
     if (!key) return bad_input("publicKey must be 64 hex digits");
     auto signature = from_hex(signature_hex, 64);
     if (!signature) return bad_input("signature must be 128 hex digits");
-    std::int64_t ts = 0;
-    if (timestamp.empty() || timestamp.size() > 15 ||
-        !std::all_of(timestamp.begin(), timestamp.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return bad_input("timestamp must be Unix milliseconds as a decimal string");
-    for (char c : timestamp) ts = ts * 10 + (c - '0');
+    auto parsed_ts = parse_timestamp(timestamp);
+    if (!parsed_ts) return bad_input("timestamp must be Unix milliseconds as a decimal string");
+    auto ts = *parsed_ts;
 
     auto m = load_miner(*address);
     if (!m) return fail("unknown miner " + *address);

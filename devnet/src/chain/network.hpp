@@ -22,6 +22,7 @@ inline constexpr int exit_key_not_registered = 402;
 inline constexpr int exit_claim_refused = 52;
 inline constexpr int exit_session_running = 60;
 inline constexpr int exit_cooldown = 61;
+inline constexpr int exit_start_refused = 53;
 
 struct network_config {
     std::int64_t epoch_seconds = 330;          // short epoch
@@ -34,7 +35,7 @@ struct network_config {
     std::int64_t min_duration_ms = 1000;
     std::int64_t max_duration_ms = 600000;
     std::int64_t reward_per_tap_nano = 1'000'000;
-    std::int64_t claim_window_ms = 60000;      // claim timestamps must be this close to the clock
+    std::int64_t claim_window_ms = 60000;      // claim and start timestamps must be this close to the clock
     std::int64_t claim_spacing_ms = 1000;
     std::int64_t closed_session_retention_ms = 3'600'000;
 };
@@ -59,8 +60,9 @@ struct miner_state {
     std::string wallet_name;
     std::uint64_t tap_sum = 0;
     std::uint64_t tap_sum_5m = 0;
-    std::uint64_t epoch_start = 0;     // Unix s, long epoch
-    std::uint64_t epoch_5m_start = 0;  // Unix s, short epoch
+    std::uint64_t epoch_start = 0;       // Unix s, the current (short) mining epoch
+    std::uint64_t epoch_5m_start = 0;    // Unix s, the same short epoch, under its older name
+    std::uint64_t long_epoch_start = 0;  // Unix s, long epoch (UTC day)
     std::int64_t locked_nano = 0;      // accrued, not yet claimed
     bool key_registered = false;
     bool session_active = false;
@@ -137,8 +139,11 @@ public:
     result<std::uint64_t> taps_credited_today(std::string_view address);
 
     result<can_start_answer> can_start(std::string_view address, std::string_view public_key);
+    // The start is signed with the mining key over `address`, `app_id`, `duration_ms` and
+    // `timestamp` (exactly as the client signed them); each start must be newer than the last.
     result<session_ticket> start_session(std::string_view address, std::string_view public_key,
-                                         std::int64_t duration_ms, std::string_view app_id);
+                                         std::int64_t duration_ms, std::string_view app_id,
+                                         std::string_view timestamp, std::string_view signature_hex);
     result<submit_answer> submit_session(std::string_view session_id, const std::vector<tap>& taps,
                                          std::string_view root_hex, std::string_view signature_hex,
                                          bool inject_rejection);

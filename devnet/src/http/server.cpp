@@ -88,8 +88,9 @@ namespace {
 
 class ws_session : public std::enable_shared_from_this<ws_session>, public ws_sender {
 public:
-    ws_session(beast::tcp_stream stream, std::shared_ptr<ws_handler> handler, std::size_t message_limit)
-        : m_ws(std::move(stream)), m_handler(std::move(handler)) {
+    ws_session(beast::tcp_stream stream, std::shared_ptr<ws_handler> handler, std::size_t message_limit,
+               std::size_t queue_limit)
+        : m_ws(std::move(stream)), m_handler(std::move(handler)), m_queue_limit(queue_limit) {
         m_ws.read_message_max(message_limit);
     }
 
@@ -113,6 +114,11 @@ public:
 
     void send(std::string text) override {
         if (m_closed || !m_open) return;
+        if (m_queued_bytes + text.size() > m_queue_limit) {
+            std::cout << "[devnet] websocket client dropped: it does not read what it is sent" << std::endl;
+            return close(true);
+        }
+        m_queued_bytes += text.size();
         m_queue.push_back(std::move(text));
         if (!m_writing) write();
     }
@@ -161,7 +167,10 @@ private:
         m_ws.async_write(asio::buffer(m_queue.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->m_writing = false;
             if (ec) return self->finish();
-            if (!self->m_queue.empty()) self->m_queue.pop_front();
+            if (!self->m_queue.empty()) {
+                self->m_queued_bytes -= self->m_queue.front().size();
+                self->m_queue.pop_front();
+            }
             if (self->m_closed) return self->send_close();
             if (!self->m_queue.empty()) self->write();
         });
@@ -178,6 +187,8 @@ private:
     std::shared_ptr<ws_handler> m_handler;
     beast::flat_buffer m_buffer;
     std::deque<std::string> m_queue;
+    std::size_t m_queued_bytes = 0;
+    std::size_t m_queue_limit;
     bool m_open = false;
     bool m_writing = false;
     bool m_closed = false;
@@ -260,7 +271,8 @@ private:
         auto handler = route.factory(req);
         if (!handler) return write(response::error(404, "not found"), true);
         auto session = std::make_shared<ws_session>(std::move(m_stream), std::move(handler),
-                                                    m_srv.config.ws_message_limit);
+                                                    m_srv.config.ws_message_limit,
+                                                    m_srv.config.ws_send_queue_limit);
         session->start(std::move(raw), route.subprotocol);
     }
 
@@ -389,7 +401,17 @@ void server::run() {
     });
     m_impl->accept();
     m_impl->schedule_tick();
-    m_impl->ioc.run();
+    // No request may end the process: an exception out of a handler (Beast throws on some
+    // malformed input, such as a chunk trailer field of 64 KiB) drops that one connection, whose
+    // handlers were unwound with it, and serving goes on.
+    for (;;) {
+        try {
+            m_impl->ioc.run();
+            return;
+        } catch (const std::exception& e) {
+            std::cout << "[devnet] connection dropped after an internal error: " << e.what() << std::endl;
+        }
+    }
 }
 
 void server::stop() {

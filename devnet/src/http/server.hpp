@@ -29,6 +29,8 @@ struct server_config {
     std::size_t body_limit = 1024 * 1024;
     std::chrono::milliseconds request_timeout{30000};
     std::size_t ws_message_limit = 64 * 1024;
+    // A client that does not read its socket is dropped once this much waits to be sent to it.
+    std::size_t ws_send_queue_limit = 4 * 1024 * 1024;
     std::chrono::milliseconds tick_interval{1000};
 };
 

@@ -4,6 +4,7 @@
 
 #include "chain/crypto.hpp"
 #include "chain/formats.hpp"
+#include "http/loopback_host.hpp"
 #include "http/url.hpp"
 #include "wallet/link_pages.hpp"
 
@@ -34,8 +35,17 @@ std::string link_service::token_for(std::string_view payload) const {
 }
 
 void link_service::register_routes(http::router& routes) {
-    routes.get(link_path, [this](const http::request& req) { return show(req); });
-    routes.post(link_path, [this](const http::request& req) { return confirm(req); });
+    // The wallet's pages answer only under a loopback name: a foreign page that renamed 127.0.0.1
+    // for itself could otherwise read a link's confirmation token and register its own key.
+    auto loopback_only = [this](http::response (link_service::*fn)(const http::request&)) {
+        return [this, fn](const http::request& req) {
+            if (!http::is_loopback_host(req.header("host")))
+                return refusal(403, "Not available here", "The wallet answers on its loopback address only.");
+            return (this->*fn)(req);
+        };
+    };
+    routes.get(link_path, loopback_only(&link_service::show));
+    routes.post(link_path, loopback_only(&link_service::confirm));
 }
 
 // The link's outcome checks, shared by the page and its confirmation.

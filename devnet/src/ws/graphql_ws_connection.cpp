@@ -10,7 +10,7 @@ void graphql_ws_connection::on_open(std::shared_ptr<http::ws_sender> sender) { m
 
 void graphql_ws_connection::on_close() {
     m_closed = true;
-    for (const auto& [op_id, session_id] : m_operations) m_hub.unsubscribe(this, op_id, session_id);
+    m_hub.unsubscribe_all(this, m_operations);
     m_operations.clear();
     m_sender.reset();
 }
@@ -76,6 +76,9 @@ void graphql_ws_connection::start(const json& message) {
         m_hub.unsubscribe(this, op_id, it->second);
         m_operations.erase(it);
     }
+
+    if (m_operations.size() >= session_hub::max_subscriptions_per_connection)
+        return send_error(op_id, "too many subscriptions on this connection");
 
     auto events = m_hub.m_net.session_events(session_id);
     if (!events) return send_error(op_id, events.err().message);

@@ -1,6 +1,7 @@
 #include "ws/session_hub.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "ws/graphql_ws_connection.hpp"
 
@@ -18,18 +19,34 @@ void session_hub::subscribe(const std::shared_ptr<graphql_ws_connection>& c, con
     m_subscribers[session_id].push_back({c, op_id});
 }
 
-void session_hub::unsubscribe(const graphql_ws_connection* c, const std::string& op_id,
-                              const std::string& session_id) {
+// One pass over a session's list; subscribers whose connection is gone go too.
+template <class Predicate>
+void session_hub::remove_subscribers(const std::string& session_id, Predicate matches) {
     auto it = m_subscribers.find(session_id);
     if (it == m_subscribers.end()) return;
     auto& list = it->second;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](const subscriber& s) {
                                   auto locked = s.connection.lock();
-                                  return !locked || (locked.get() == c && s.op_id == op_id);
+                                  return !locked || matches(s, locked.get());
                               }),
                list.end());
     if (list.empty()) m_subscribers.erase(it);
+}
+
+void session_hub::unsubscribe(const graphql_ws_connection* c, const std::string& op_id,
+                              const std::string& session_id) {
+    remove_subscribers(session_id, [&](const subscriber& s, const graphql_ws_connection* each) {
+        return each == c && s.op_id == op_id;
+    });
+}
+
+void session_hub::unsubscribe_all(const graphql_ws_connection* c,
+                                  const std::map<std::string, std::string>& operations) {
+    std::set<std::string> sessions;
+    for (const auto& [op_id, session_id] : operations) sessions.insert(session_id);
+    for (const auto& session_id : sessions)
+        remove_subscribers(session_id, [&](const subscriber&, const graphql_ws_connection* each) { return each == c; });
 }
 
 void session_hub::publish(const std::string& session_id, const chain::session_event& event) {

@@ -2,6 +2,7 @@
 // Live "graphql-ws" connections and their session subscriptions. Every (re)subscription first replays
 // the session's stored events, then receives live ones, so a client that lost its socket loses nothing.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,9 @@ class graphql_ws_connection;
 
 class session_hub {
 public:
+    // A client follows one session at a time; a few spare ones cover restarts and overlaps.
+    static constexpr std::size_t max_subscriptions_per_connection = 16;
+
     explicit session_hub(chain::network& net) : m_net(net) {}
 
     std::shared_ptr<http::ws_handler> connect();
@@ -39,6 +43,10 @@ private:
     void subscribe(const std::shared_ptr<graphql_ws_connection>& c, const std::string& op_id,
                    const std::string& session_id);
     void unsubscribe(const graphql_ws_connection* c, const std::string& op_id, const std::string& session_id);
+    // Everything of one connection, in one pass over each of its sessions' lists.
+    void unsubscribe_all(const graphql_ws_connection* c, const std::map<std::string, std::string>& operations);
+    template <class Predicate>
+    void remove_subscribers(const std::string& session_id, Predicate matches);
     void prune();
 
     chain::network& m_net;

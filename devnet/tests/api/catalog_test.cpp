@@ -68,6 +68,13 @@ TEST(zip_archive, round_trip_and_refusals) {
     std::string corrupted = *zip;
     corrupted[40] ^= 0x20; // inside the first entry's data
     EXPECT_FALSE(catalog::read_stored_zip(corrupted));
+
+    // A local header offset near 2^32 wrapped past the bounds check and read far outside.
+    std::string far = *zip;
+    auto central = far.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    for (int i = 0; i < 4; ++i) far[central + 42 + i] = i == 0 ? '\xf0' : '\xff';
+    EXPECT_FALSE(catalog::read_stored_zip(far));
 }
 
 TEST(byte_ranges, parsing) {
@@ -156,7 +163,7 @@ TEST(game_catalog, built_from_folders) {
     games.write("arcade/js/game.js", "ready()");
     games.write("arcade/.secret", "left out");
     games.write("tunes/manifest.json",
-                R"({"name":"Tunes","version":"1.0.0","tracks":[{"filename":"track-1.mp3","title":"One"}]})");
+                R"({"name":"Tunes","version":"1.0.0","author":7,"tracks":[{"filename":"track-1.mp3","title":"One"}]})");
     games.write("tunes/track-1.mp3", "ID3");
     games.write("nomanifest/index.html", "x");
     games.write("Bad_Id/manifest.json", R"({"name":"Bad","version":"1"})");
@@ -183,7 +190,7 @@ TEST(game_catalog, built_from_folders) {
     EXPECT_FALSE(arcade.contains("trackCount"));
     const auto& tunes = json["games"][1];
     EXPECT_EQ(tunes["trackCount"], 1);
-    EXPECT_EQ(tunes["author"], "Tapquarry");
+    EXPECT_EQ(tunes["author"], "Tapquarry");  // an author that is not text reads as ours
     EXPECT_EQ(tunes["categories"], nlohmann::json::array());
 
     const auto* bundle = catalog.find("arcade");

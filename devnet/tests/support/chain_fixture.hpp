@@ -36,8 +36,17 @@ public:
         ASSERT_TRUE(net->register_key("alice", app_id, key.public_hex(), "user-1"));
     }
 
+    // A start as the SDK signs it, stamped with the network clock.
+    result<chain::session_ticket> try_start(std::int64_t duration_ms = 15000, const key_pair* signer = nullptr,
+                                            std::int64_t timestamp_ms = -1) {
+        const auto& k = signer ? *signer : key;
+        auto ts = std::to_string(timestamp_ms < 0 ? clock.now_ms() : timestamp_ms);
+        return net->start_session(address, k.public_hex(), duration_ms, app_id, ts,
+                                  k.sign_start(address, app_id, duration_ms, ts));
+    }
+
     chain::session_ticket start(std::int64_t duration_ms = 15000) {
-        auto t = net->start_session(address, key.public_hex(), duration_ms, app_id);
+        auto t = try_start(duration_ms);
         EXPECT_TRUE(t) << (t ? "" : t.err().message);
         return t ? *t : chain::session_ticket{};
     }

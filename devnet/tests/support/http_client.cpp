@@ -58,6 +58,23 @@ http_reply http_request(unsigned short port, const http_call& call) {
     return reply;
 }
 
+std::string raw_exchange(unsigned short port, const std::string& bytes, int timeout_ms) {
+    asio::io_context ioc;
+    tcp::socket socket(ioc);
+    socket.connect({asio::ip::make_address("127.0.0.1"), port});
+    set_timeouts(socket, timeout_ms);
+    beast::error_code ec;
+    asio::write(socket, asio::buffer(bytes), ec);
+    std::string out;
+    char chunk[4096];
+    for (;;) {
+        auto n = socket.read_some(asio::buffer(chunk), ec);
+        if (ec) break;
+        out.append(chunk, n);
+    }
+    return out;
+}
+
 http_reply graphql(unsigned short port, const std::string& operation, const nlohmann::json& variables,
                    const std::string& host) {
     http_call call;
@@ -98,6 +115,16 @@ ws_client::~ws_client() {
 }
 
 void ws_client::send(const nlohmann::json& message) { m_impl->ws.write(asio::buffer(message.dump())); }
+
+bool ws_client::try_send(const std::string& text) {
+    beast::error_code ec;
+    m_impl->ws.write(asio::buffer(text), ec);
+    return !ec;
+}
+
+void ws_client::shrink_receive_buffer() {
+    m_impl->ws.next_layer().set_option(asio::socket_base::receive_buffer_size(4096));
+}
 
 std::optional<nlohmann::json> ws_client::receive(int timeout_ms) {
     set_timeouts(m_impl->ws.next_layer(), timeout_ms);

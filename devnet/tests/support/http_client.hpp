@@ -28,6 +28,8 @@ struct http_call {
 };
 
 http_reply http_request(unsigned short port, const http_call& call);
+// Writes `bytes` as they are, then reads until the server closes or `timeout_ms` passes; what it read.
+std::string raw_exchange(unsigned short port, const std::string& bytes, int timeout_ms = 5000);
 http_reply graphql(unsigned short port, const std::string& operation, const nlohmann::json& variables,
                    const std::string& host = "127.0.0.1");
 
@@ -38,6 +40,10 @@ public:
               const std::string& host = "127.0.0.1", std::optional<std::string> origin = std::nullopt);
     ~ws_client();
     void send(const nlohmann::json& message);
+    // Sends text without waiting for anything; false once the server has dropped the connection.
+    bool try_send(const std::string& text);
+    // Shrinks the receive buffer so that a client that never reads fills it soon.
+    void shrink_receive_buffer();
     // The next message, skipping keep-alives; nothing on a timeout or a closed socket.
     std::optional<nlohmann::json> receive(int timeout_ms = 5000);
     std::string accepted_subprotocol() const;

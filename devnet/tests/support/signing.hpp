@@ -34,6 +34,10 @@ struct key_pair {
     std::string sign_claim(const std::string& address, const std::string& timestamp) const {
         return sign_hex(chain::claim_message(address, timestamp));
     }
+    std::string sign_start(const std::string& address, const std::string& app, std::int64_t duration_ms,
+                           const std::string& timestamp) const {
+        return sign_hex(chain::start_message(address, app, duration_ms, timestamp));
+    }
 };
 
 inline std::string root_hex(const std::vector<chain::tap>& taps) { return chain::to_hex(chain::session_root(taps)); }

@@ -30,6 +30,9 @@ class tray {
   virtual ~tray() = default;
   // Which image the icon shows (the file itself or the fallback), for diagnostics and tests.
   virtual std::string icon_source() const = 0;
+  // Whether the desktop has a tray host that shows the icon (a StatusNotifier watcher); without
+  // one the icon, and its "Show" entry, are nowhere to be seen.
+  virtual bool has_host() const = 0;
 };
 
 }  // namespace tapquarry::platform

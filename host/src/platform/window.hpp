@@ -57,8 +57,10 @@ class window {
   // Each returns false on failure; callers ignore failures.
   virtual bool show() = 0;
   virtual bool hide() = 0;
+  // Gives focus to a visible window; a minimised one stays minimised.
   virtual bool focus() = 0;
   virtual bool unminimize() = 0;
+  virtual bool minimize() = 0;
   virtual web_view& view() = 0;
 };
 

@@ -130,13 +130,18 @@ class _Service:
 
 
 class Desktop(_Service):
-    """A private X display (Xvfb) and session bus, so tray and window work without a real desktop."""
+    """A private X display (Xvfb) and session bus, so tray and window work without a real desktop.
+    `tray_host`: a panel that shows tray icons (TAPQUARRY_FAKE_TRAY_HOST); `window_manager`: openbox,
+    without which nothing can be minimised."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, tray_host=True, window_manager=False):
         self.size = (width, height)
         self.env = {}
+        self.tray_host = tray_host
+        self.window_manager = window_manager
         self._xvfb = None
         self._bus = None
+        self._helpers = []
 
     def start(self):
         read_end, write_end = os.pipe()
@@ -165,9 +170,23 @@ class Desktop(_Service):
             if write_end is not None:
                 os.close(write_end)
         self.env = {"DISPLAY": display, "DBUS_SESSION_BUS_ADDRESS": bus, "GDK_BACKEND": "x11"}
+        env = dict(os.environ, **self.env)
+        if self.tray_host:
+            tray = subprocess.Popen([os.environ["TAPQUARRY_FAKE_TRAY_HOST"]], env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL)
+            self._helpers.append(tray)
+            _read_line_from(tray.stdout.fileno(), 20, "the tray host")
+        if self.window_manager:
+            self._helpers.append(subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                                  stderr=subprocess.DEVNULL))
+            wait_until(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                                              capture_output=True, text=True).stdout.count("window id") > 0,
+                       "the window manager")
         return self
 
     def stop(self):
+        for helper in self._helpers:
+            _stop_process(helper)
         _stop_process(self._bus)
         _stop_process(self._xvfb)
 

@@ -14,6 +14,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e-ui"))
+from tray_bus import click_entry, find_tray, gdbus, menu_entries  # noqa: E402
+
 WINDOW_TITLE = "^Tapquarry — Brenvale$"
 CLOSE_LINE = "[deskapp] window close requested — hiding to tray (mining continues)"
 
@@ -88,62 +91,17 @@ def wait_visible(expected, host, timeout=10.0):
     fail(f"window visible should be {expected}", host)
 
 
-def gdbus(*arguments):
-    return run("gdbus", "call", "--session", "--timeout", "5", *arguments).stdout
-
-
-def bus_names_of(pid):
-    names = re.findall(r"'(:[0-9.]+)'", gdbus("--dest", "org.freedesktop.DBus", "--object-path",
-                                              "/org/freedesktop/DBus", "--method",
-                                              "org.freedesktop.DBus.ListNames"))
-    owned = []
-    for name in names:
-        answer = gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-                       "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name)
-        if re.search(rf"\b{pid}\b", answer):
-            owned.append(name)
-    return owned
-
-
-def find_tray(pid):
-    """The host's connection that exports the tray item, with the item's and its menu's paths."""
-    base = "/org/ayatana/NotificationItem"
-    for name in bus_names_of(pid):
-        xml = gdbus("--dest", name, "--object-path", base, "--method",
-                    "org.freedesktop.DBus.Introspectable.Introspect")
-        children = re.findall(r'node name=\\?"([^"\\]+)', xml)
-        if children:
-            item = f"{base}/{children[0]}"
-            return name, item, f"{item}/Menu"
-    return None, None, None
-
-
-def menu_entries(name, menu):
-    layout = gdbus("--dest", name, "--object-path", menu, "--method",
-                   "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]")
-    entries = []
-    for ident, props in re.findall(r"\((\d+), \{([^{}]*)\}, (?:@av )?\[\]\)", layout):
-        label = re.search(r"'label': <'([^']*)'>", props)
-        entries.append({
-            "id": int(ident),
-            "label": label.group(1) if label else None,
-            "enabled": "'enabled': <false>" not in props,
-            "separator": "'type': <'separator'>" in props,
-        })
-    return entries
-
-
-def click_entry(name, menu, ident):
-    gdbus("--dest", name, "--object-path", menu, "--method", "com.canonical.dbusmenu.Event",
-          str(ident), "clicked", "<''>", "0")
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
     parser.add_argument("--send-close", required=True)
     parser.add_argument("--icons", required=True)
+    parser.add_argument("--tray-host", required=True)
     options = parser.parse_args()
+    # The desktop's panel: with a tray host, closing the window hides it to the tray.
+    tray_host = subprocess.Popen([options.tray_host], stdout=subprocess.PIPE, text=True)
+    if tray_host.stdout.readline().strip() != "ready":
+        fail("the tray host did not start")
 
     root = tempfile.mkdtemp(prefix="tapquarry-e2e-")
     try:
@@ -282,6 +240,7 @@ def main():
         host.process.wait(timeout=15)
         print("1 passed, 0 failed")
     finally:
+        tray_host.terminate()
         shutil.rmtree(root, ignore_errors=True)
 
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import {
-  claimMessage, freshSdk, gluePath, initialisedSdk, isContractRefusal, publicKeyOfSecret, sessionMessage,
+  claimMessage, startMessage, freshSdk, gluePath, initialisedSdk, isContractRefusal, publicKeyOfSecret, sessionMessage,
   sessionRoot, signatureValid, sleep, waitFor, wasmBytes,
 } from './support/sdk.mjs';
 import { ADDRESS, FakeSocket, fakeNetwork, installFakes, minerHandlers } from './support/fake-network.mjs';
@@ -349,6 +349,18 @@ describe('Miner', () => {
     assert.equal(publicKey, keys.public);
     assert.ok(Math.abs(Number(timestamp) - Date.now()) < 5000);
     assert.ok(signatureValid(keys.public, claimMessage(address, timestamp), signature));
+  });
+
+  test('a session start is signed with the mining key over address, app, duration and a fresh timestamp', async (t) => {
+    const { net, keys, miner } = await setup(t);
+    await miner.start(10000, () => {});
+    const { address, publicKey, appId, durationMs, timestamp, signature } = net.of('StartSession')[0].variables;
+    assert.equal(address, ADDRESS);
+    assert.equal(publicKey, keys.public);
+    assert.equal(durationMs, 10000);
+    assert.ok(Math.abs(Number(timestamp) - Date.now()) < 5000);
+    assert.ok(signatureValid(keys.public, startMessage(address, appId, durationMs, timestamp), signature));
+    await miner.stop();
   });
 
   test('a freed miner refuses every call and closes its session socket', async (t) => {

@@ -71,3 +71,22 @@ describe.each(GAMES)('$id', (game) => {
     await page.close();
   });
 });
+
+describe('three-line duel', () => {
+  it.each([
+    ['accepted: the match is a duel and its result is reported', 'accept' as const, true],
+    ['refused: no duel, no result', 'refuse' as const, false],
+  ])('a wager %s', async (_name, wager, reported) => {
+    const { page } = await stage.open('three-line', { query: 'autoplay=1&seed=5&speed=8&rounds=1', wager });
+    const offered = await hub.waitFor(page, 'game:duel-wager', 15_000);
+    expect(offered.payload).toMatchObject({ amount: 10 });
+    await hub.waitFor(page, 'game:ended', 90_000);
+    await page.waitForTimeout(200);
+    const results = await page.evaluate(() =>
+      (window as unknown as { harness: { messages: { type: string; payload: unknown }[] } }).harness.messages.filter((m) => m.type === 'game:duel-result'),
+    );
+    expect(results.length).toBe(reported ? 1 : 0);
+    if (reported) expect(results[0].payload).toMatchObject({ won: expect.any(Boolean), wager: 10 });
+    await page.close();
+  });
+});

@@ -1,5 +1,6 @@
 #include "appindicator_tray.hpp"
 
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -11,6 +12,8 @@ namespace tapquarry::platform::gtk {
 namespace {
 
 constexpr const char* entry_id_key = "tapquarry-entry-id";
+// The StatusNotifier host's registry; AppIndicator icons are shown only while it is on the bus.
+constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
 
 // The image file itself when it can be decoded, else the fallback bytes written to a private
 // file (AppIndicator takes icons by path).
@@ -40,6 +43,7 @@ class appindicator_tray final : public tray {
   explicit appindicator_tray(tray_settings settings) : m_settings(std::move(settings)) {}
 
   ~appindicator_tray() override {
+    if (m_watch) g_bus_unwatch_name(m_watch);
     for (auto* item : m_items) g_signal_handlers_disconnect_by_data(item, this);
     if (m_indicator) g_signal_handlers_disconnect_by_data(m_indicator.get(), this);
   }
@@ -76,10 +80,12 @@ class appindicator_tray final : public tray {
     // stands in for it and does what "Show Tapquarry" does.
     if (show_item) app_indicator_set_secondary_activate_target(m_indicator.get(), show_item);
     app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
+    watch_tray_host();
     return {};
   }
 
   std::string icon_source() const override { return m_icon_source; }
+  bool has_host() const override { return m_has_host; }
 
  private:
   static void on_activate(GtkMenuItem* item, gpointer data) {
@@ -90,7 +96,33 @@ class appindicator_tray final : public tray {
     });
   }
 
+  // Asked once now, so that the answer is right before the main loop runs; the watch follows a
+  // tray host that starts or stops later.
+  void watch_tray_host() {
+    gobject_ptr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus) return;
+    gvariant_ptr owned(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", watcher_name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
+    if (owned) {
+      gboolean has_owner = FALSE;
+      g_variant_get(owned.get(), "(b)", &has_owner);
+      m_has_host = has_owner;
+    }
+    m_watch = g_bus_watch_name_on_connection(
+        bus.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+          static_cast<appindicator_tray*>(data)->m_has_host = true;
+        },
+        [](GDBusConnection*, const gchar*, gpointer data) {
+          static_cast<appindicator_tray*>(data)->m_has_host = false;
+        },
+        this, nullptr);
+  }
+
   tray_settings m_settings;
+  guint m_watch = 0;
+  bool m_has_host = false;
   gobject_ptr<AppIndicator> m_indicator;
   std::vector<GtkWidget*> m_items;  // owned by the menu, which the indicator owns
   std::string m_icon_source;

@@ -34,6 +34,13 @@ struct gbytes_deleter {
 };
 using gbytes_ptr = std::unique_ptr<GBytes, gbytes_deleter>;
 
+struct gvariant_deleter {
+  void operator()(GVariant* value) const {
+    if (value) g_variant_unref(value);
+  }
+};
+using gvariant_ptr = std::unique_ptr<GVariant, gvariant_deleter>;
+
 // Adopts a floating reference (widgets) so that the handle owns a full one.
 template <class T>
 gobject_ptr<T> adopt_floating(T* object) {

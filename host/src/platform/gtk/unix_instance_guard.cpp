@@ -15,8 +15,8 @@
 
 #include <glib-unix.h>
 #include <glib.h>
-#include <nlohmann/json.hpp>
 
+#include "../launch_message.hpp"
 #include "callback_guard.hpp"
 
 namespace tapquarry::platform::gtk {
@@ -79,36 +79,21 @@ result<sockaddr_un> socket_address(const std::string& path) {
 }
 
 std::string launch_message() {
-  nlohmann::json arguments = nlohmann::json::array();
+  second_launch launch;
   gchar* command_line = nullptr;
   gsize length = 0;
   if (g_file_get_contents("/proc/self/cmdline", &command_line, &length, nullptr)) {
     for (gsize at = 0; at < length;) {
       std::string argument(command_line + at);
       at += argument.size() + 1;
-      arguments.push_back(std::move(argument));
+      launch.arguments.push_back(std::move(argument));
     }
     g_free(command_line);
   }
   gchar* directory = g_get_current_dir();
-  nlohmann::json message{{"arguments", arguments}, {"working_directory", directory}};
+  launch.working_directory = directory;
   g_free(directory);
-  return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-second_launch parse_launch(const std::string& text) {
-  second_launch launch;
-  auto message = nlohmann::json::parse(text, nullptr, false);
-  if (!message.is_object()) return launch;
-  if (auto found = message.find("arguments"); found != message.end() && found->is_array()) {
-    for (const auto& argument : *found) {
-      if (argument.is_string()) launch.arguments.push_back(argument.get<std::string>());
-    }
-  }
-  if (auto found = message.find("working_directory"); found != message.end() && found->is_string()) {
-    launch.working_directory = found->get<std::string>();
-  }
-  return launch;
+  return encode_launch_message(launch);
 }
 
 class secondary_instance final : public instance_guard {
@@ -153,7 +138,7 @@ class primary_instance final : public instance_guard {
       if (got <= 0) break;
       text.append(buffer, static_cast<std::size_t>(got));
     }
-    if (m_handler) m_handler(parse_launch(text));
+    if (m_handler) m_handler(parse_launch_message(text));
   }
 
   unique_fd m_lock;

@@ -172,11 +172,18 @@ class webkit_window final : public window, public web_view {
     return true;
   }
   bool focus() override {
+    // gtk_window_present() would also un-minimise: only a second launch does that.
+    if (is_minimized()) return true;
     gtk_window_present(GTK_WINDOW(m_window));
     return true;
   }
   bool unminimize() override {
     gtk_window_deiconify(GTK_WINDOW(m_window));
+    gtk_window_present(GTK_WINDOW(m_window));
+    return true;
+  }
+  bool minimize() override {
+    gtk_window_iconify(GTK_WINDOW(m_window));
     return true;
   }
   web_view& view() override { return *this; }
@@ -196,6 +203,11 @@ class webkit_window final : public window, public web_view {
   }
 
  private:
+  bool is_minimized() const {
+    auto* surface = gtk_widget_get_window(m_window);
+    return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  }
+
   // With a GPU, compositing on demand keeps animations, video and WebGL smooth. Without one
   // (no DRM render node), GL would run on a CPU rasterizer: slower than WebKit's own CPU painting
   // and some 60 MB more memory, so compositing stays off.
@@ -238,10 +250,15 @@ class webkit_window final : public window, public web_view {
       kind = navigation_kind::main_frame_document;
       request = webkit_response_policy_decision_get_request(response);
     } else {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? navigation_kind::new_window
                                                                    : navigation_kind::frame_navigation;
-      request = webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+      // A middle click on a link is left to the web view, which opens no window for it.
+      if (kind == navigation_kind::new_window && webkit_navigation_action_get_mouse_button(action) == 2) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      request = webkit_navigation_action_get_request(action);
     }
     const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     auto verdict = navigation_verdict::refuse;

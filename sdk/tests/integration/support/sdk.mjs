@@ -72,6 +72,10 @@ export function claimMessage(address, timestamp) {
   return Buffer.from(`tapquarry-claim-v1:${address}:${timestamp}`);
 }
 
+export function startMessage(address, appId, durationMs, timestamp) {
+  return Buffer.from(`tapquarry-start-v1:${address}:${appId}:${durationMs}:${timestamp}`);
+}
+
 // The UI's contract-refusal test: "exit_code" plus the code in one of the accepted forms.
 export function isContractRefusal(text, codes = [52, 402]) {
   return text.includes('exit_code')

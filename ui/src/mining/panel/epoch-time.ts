@@ -55,12 +55,8 @@ export function formatResetIn(etaMs: number, nowMs: number): string {
   return `${left}s`;
 }
 
-/**
- * The start the countdown runs from. The network's `epochStart` is the long (daily) epoch; counting
- * 330 s from it would show 0:00 for all but the first minutes of a day, so the short epoch's start is
- * used whenever the chain gives one.
- */
+/** The start the countdown runs from: the network's `epochStart`, the current 330 s mining epoch. */
 export function countdownStart(data: { epochStart: bigint; epoch5mStart: bigint } | null): bigint | null {
   if (!data) return null;
-  return normaliseEpochStart(data.epoch5mStart > 0n ? data.epoch5mStart : data.epochStart);
+  return normaliseEpochStart(data.epochStart);
 }

@@ -86,7 +86,7 @@ describe('start/stop button', () => {
 
   it('shows the countdown to the next epoch while mining and the labels by state', async () => {
     const start = BigInt(Math.floor(Date.now() / 1000)) - 83n;
-    useMiningStore.setState({ status: 'mining', chainData: { tapSum: 1n, tapSum5m: 7n, epochStart: 0n, epoch5mStart: start, fetchedAt: 0 } });
+    useMiningStore.setState({ status: 'mining', chainData: { tapSum: 1n, tapSum5m: 7n, epochStart: start, epoch5mStart: start, fetchedAt: 0 } });
     await render();
     expect(host.querySelector('.mine-countdown')?.textContent).toBe('4:07');
     expect(host.querySelector('.mine-label')?.textContent).toBe('Stop mining');

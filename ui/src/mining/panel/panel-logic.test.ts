@@ -28,10 +28,9 @@ describe('epoch start normalisation and countdown', () => {
     expect(epochCountdown(NOW_S + 5n, NOW, true)).toEqual({ text: '5:30', progress: 0 });
   });
 
-  it('counts from the short epoch when the chain gives one', () => {
-    const data = { epochStart: NOW_S - 40_000n, epoch5mStart: NOW_S - 83n };
+  it('counts from the network\'s epochStart, the current mining epoch', () => {
+    const data = { epochStart: NOW_S - 83n, epoch5mStart: NOW_S - 40_000n };
     expect(countdownStart(data)).toBe(NOW_S - 83n);
-    expect(countdownStart({ ...data, epoch5mStart: 0n })).toBe(NOW_S - 40_000n);
     expect(countdownStart(null)).toBeNull();
   });
 

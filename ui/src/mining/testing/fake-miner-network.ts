@@ -113,8 +113,6 @@ export function seededRandom(seed: number): () => number {
   };
 }
 
-const LONG_EPOCH_SECONDS = 86400;
-
 export class FakeMinerNetwork {
   readonly epochSeconds: number;
   readonly allowance: number;
@@ -336,11 +334,11 @@ export class FakeMinerNetwork {
   minerAccount(): Promise<{ tapSum: bigint; tapSum5m: bigint; epochStart: bigint; epoch5mStart: bigint }> {
     return this.request('MinerAccount', () => {
       const now = Date.now();
-      const sec = Math.floor(now / 1000);
+      // Like the network: epochStart and epoch5mStart are both the current mining epoch.
       return {
         tapSum: this.tapSum,
         tapSum5m: BigInt(this.tapSum5m(now)),
-        epochStart: BigInt(sec - (sec % LONG_EPOCH_SECONDS)),
+        epochStart: BigInt(this.epochStartOf(now)),
         epoch5mStart: BigInt(this.epochStartOf(now)),
       };
     });

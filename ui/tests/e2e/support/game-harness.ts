@@ -78,11 +78,19 @@ export const hub = {
   },
 };
 
+/** `query` is added to the game's address; `wager` is how the harness answers duel wagers. */
+export interface HarnessOptions {
+  wallet?: string;
+  query?: string;
+  locale?: string;
+  wager?: 'accept' | 'refuse';
+}
+
 export interface GameStage {
   devnet: DevnetStack;
   context: BrowserContext;
   /** the game in the harness; `query` is added to the game's address */
-  open(gameId: string, options?: { wallet?: string; query?: string; locale?: string }): Promise<{ page: Page; frame: Frame }>;
+  open(gameId: string, options?: HarnessOptions): Promise<{ page: Page; frame: Frame }>;
   close(): Promise<void>;
 }
 
@@ -114,11 +122,11 @@ export async function openInHarness(
   harnessOrigin: string,
   devnetOrigin: string,
   gameId: string,
-  { wallet = '', query = '', locale = 'en' }: { wallet?: string; query?: string; locale?: string } = {},
+  { wallet = '', query = '', locale = 'en', wager = 'accept' }: HarnessOptions = {},
 ): Promise<{ page: Page; frame: Frame }> {
   const page = await context.newPage();
   const game = `${devnetOrigin}/games/${gameId}/index.html?v=${Date.now()}${query ? `&${query}` : ''}`;
-  const params = new URLSearchParams({ game, wallet, api: `${devnetOrigin}/api`, locale });
+  const params = new URLSearchParams({ game, wallet, api: `${devnetOrigin}/api`, locale, wager });
   await page.goto(`${harnessOrigin}/game-harness.html?${params}`);
   const handle = await page.waitForSelector('#game');
   const frame = await handle.contentFrame();
