@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
+import { createRandom } from '../kit/random.js';
 import { awardPots, buildPots, CATEGORIES, compareHands, evaluateHand } from './rules.js';
 
 const hand = (text) => evaluateHand(text.split(' '));
@@ -44,6 +45,26 @@ describe('evaluateHand', () => {
     ['flushes equal in all five', 'Ad Jd 9d 6d 3d', 'Ah Jh 9h 6h 3h'],
   ])('%s ties', (_name, a, b) => {
     expect(compareHands(hand(a), hand(b))).toBe(0);
+  });
+});
+
+describe('evaluateHand on seven cards', () => {
+  // The seven-card shortcuts (flush and straight found among extra cards, groups, kickers) must agree
+  // with trying all 21 five-card hands.
+  it('equals the best of its five-card hands on random deals', () => {
+    const deck = [...'23456789TJQKA'].flatMap((rank) => [...'shdc'].map((suit) => rank + suit));
+    const random = createRandom(16);
+    for (let deal = 0; deal < 400; deal++) {
+      const cards = random.shuffle([...deck]).slice(0, 7);
+      let best = null;
+      for (let skipA = 0; skipA < 7; skipA++) {
+        for (let skipB = skipA + 1; skipB < 7; skipB++) {
+          const five = evaluateHand(cards.filter((_, i) => i !== skipA && i !== skipB));
+          if (!best || compareHands(five, best) > 0) best = five;
+        }
+      }
+      expect(evaluateHand(cards), cards.join(' ')).toEqual(best);
+    }
   });
 });
 
