@@ -6,6 +6,7 @@ import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
 import { packagedAudio } from './vite-plugins/packaged-audio.ts';
 import { packagedFonts } from './vite-plugins/packaged-fonts.ts';
+import { packagedFortuneCookie } from './vite-plugins/packaged-fortune-cookie.ts';
 
 const uiDir = dirname(fileURLToPath(import.meta.url));
 const repoDir = resolve(uiDir, '..');
@@ -68,7 +69,7 @@ export default defineConfig(({ command }) => {
     throw new Error(`sdk/dist/digests.json has no digest for ${missing.join(', ')}: build the SDK first (target sdk_wasm)`);
   }
   return {
-    plugins: [react(), packagedFonts(), packagedAudio()],
+    plugins: [react(), packagedFonts(), packagedAudio(), packagedFortuneCookie()],
     define: {
       __QUILL_SDK_DIGESTS__: JSON.stringify(digests),
     },

@@ -1,5 +1,5 @@
 // King Board: chess against the computer at three strengths; each game moves the player's rating.
-import { chipRow, hitBox, text } from './kit/draw.js';
+import { chipRow, hitBox, roundedRect, text } from './kit/draw.js';
 import { runGame } from './kit/game.js';
 import { chooseMove, STRENGTHS } from './engine.js';
 import { gameStatus, inCheck, legalSuccessors, parseFen, repetitionKey, START } from './rules.js';
@@ -11,6 +11,7 @@ const RATING_KEY = 'king-board:rating';
 const K = 32;
 const REPLY_S = 0.35;
 const GLYPHS = { k: '♚', q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
+const PROMOTION_PIECES = ['q', 'r', 'b', 'n'];
 const LIGHT = '#e9e4f7';
 const DARK = '#7b6fb0';
 
@@ -70,6 +71,8 @@ runGame({
     let botWait = 0;
     let layout = { x: 0, y: 0, cell: 0, chipsY: 0, statusY: 0 };
     let chipBoxes = [];
+    let promoting = null; // the four promotion moves while the player picks one
+    let promotionBoxes = [];
 
     ctx.setScore(rating);
     ctx.setInfo('rating', { n: rating });
@@ -106,12 +109,20 @@ runGame({
       ctx.after(1.6, ctx.end);
     }
 
-    // A tap picks one of the player's pieces, or moves the picked piece there (pawns promote to a queen).
+    // A tap picks one of the player's pieces, or moves the picked piece there; a pawn reaching the last
+    // rank waits for the piece it becomes.
     function choose(square) {
       if (!myTurn() || square < 0) return;
-      const move = successors.find((s) => s.move.from === selected && s.move.to === square && (s.move.promotion ?? 'q') === 'q');
-      if (move) return play(move);
-      selected = successors.some((s) => s.move.from === square) ? square : -1;
+      const moves = successors.filter((s) => s.move.from === selected && s.move.to === square);
+      if (moves.length > 1) promoting = moves;
+      else if (moves.length) play(moves[0]);
+      else selected = successors.some((s) => s.move.from === square) ? square : -1;
+    }
+
+    function promoteTo(letter) {
+      const choice = promoting?.find((s) => s.move.promotion === letter);
+      promoting = null;
+      if (choice) play(choice);
     }
 
     const squareAt = (x, y) => {
@@ -124,6 +135,7 @@ runGame({
       leaderboardValue: () => rating,
       pointer(kind, x, y) {
         if (kind !== 'down') return;
+        if (promoting) return promoteTo(PROMOTION_PIECES[hitBox(promotionBoxes, x, y)]);
         const chip = hitBox(chipBoxes, x, y);
         if (chip >= 0 && myTurn() && !history.length) level = LEVELS[chip];
         const square = squareAt(x, y);
@@ -133,6 +145,10 @@ runGame({
         }
       },
       key(key) {
+        if (promoting) {
+          promoteTo(PROMOTION_PIECES.find((p) => p === key.toLowerCase()));
+          return true;
+        }
         const moves = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] };
         if (key in moves) {
           const f = (cursor % 8) + moves[key][0];
@@ -218,7 +234,29 @@ runGame({
           g.lineWidth = 3;
           g.strokeRect(sx + 1.5, sy + 1.5, cell - 3, cell - 3);
         }
+        promotionBoxes = promoting ? drawPromotion(g, colours, ctx.width / 2, y + cell * 4, cell * 1.3) : [];
       },
     };
   },
 });
+
+/** The four pieces a pawn may become, in a row over the board centre; gives their boxes (q, r, b, n). */
+function drawPromotion(g, colours, centreX, centreY, size) {
+  const gap = 10;
+  const left = centreX - (size * 4 + gap * 3) / 2;
+  g.fillStyle = 'rgba(5, 5, 7, 0.55)';
+  g.fillRect(left - 16, centreY - size / 2 - 16, size * 4 + gap * 3 + 32, size + 32);
+  return PROMOTION_PIECES.map((letter, i) => {
+    const box = { x: left + i * (size + gap), y: centreY - size / 2, w: size, h: size };
+    roundedRect(g, box.x, box.y, size, size, 12, LIGHT);
+    g.strokeStyle = colours.accent;
+    g.lineWidth = 2;
+    g.stroke();
+    g.font = `${size * 0.72}px "DejaVu Sans", sans-serif`;
+    g.textAlign = 'center';
+    g.textBaseline = 'middle';
+    g.fillStyle = '#1d1830';
+    g.fillText(GLYPHS[letter], box.x + size / 2, box.y + size * 0.54);
+    return box;
+  });
+}

@@ -45,8 +45,9 @@ class DevnetGamesTest(DevnetHostTestCase):
     def test_install_launch_and_a_round_credit_hours_and_score(self):
         host = self.open_host()
         host.wait_for(SIGN_IN)
-        # Today's cookie and the onboarding steps are done: nothing opens over the hub.
+        # Today's cookie, the onboarding steps and the one-time gift are done: nothing opens over the hub.
         host.execute("localStorage.setItem('fortune_cookie_shown_date', new Date().toISOString().slice(0, 10));"
+                     "localStorage.setItem('tq:gift-arcade-seen', '1');"
                      "localStorage.setItem('tapquarry-onboarding', JSON.stringify({ state: { completed: true }, version: 0 }));")
         host.find(f"{SIGN_IN} input[name=wallet]").type(WALLET)
         host.button("Play without mining", SIGN_IN).click()

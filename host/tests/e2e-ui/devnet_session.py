@@ -55,10 +55,11 @@ def sign_in(host, profile, devnet, wallet_name, screenshots=None):
 
 
 def dismiss_hub_welcome(host):
-    """A new profile's first visit to the hub opens the day's fortune cookie, then the onboarding
-    steps over it; closes both as a person would."""
+    """A new profile's first visit to the hub opens the day's fortune cookie, the one-time skin gift
+    and the onboarding steps; closes them from the top down as a person would."""
     host.wait_for(".hub-shell", timeout=30)
     host.button("✕", ".cookie-modal", timeout=15).click()
+    host.button("Позже — найду в Skins", ".gift-card", timeout=15).click()
     host.button("Skip", ".onboarding", timeout=15).click()
     host.wait_gone(".cookie-modal, .onboarding")
 

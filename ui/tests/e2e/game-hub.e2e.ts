@@ -35,9 +35,10 @@ beforeAll(async () => {
   browser = await launchChromium();
   page = await browser.newPage({ viewport: { width: 420, height: 780 } });
   await page.goto(`${stack.origin}/`);
-  // Today's cookie and the onboarding steps are done: nothing opens over the hub.
+  // Today's cookie, the onboarding steps and the one-time gift are done: nothing opens over the hub.
   await page.evaluate(() => {
     localStorage.setItem('fortune_cookie_shown_date', new Date().toISOString().slice(0, 10));
+    localStorage.setItem('tq:gift-arcade-seen', '1');
     localStorage.setItem('tapquarry-onboarding', JSON.stringify({ state: { completed: true }, version: 0 }));
   });
   const form = page.locator('[data-screen="sign-in"]');

@@ -22,11 +22,7 @@ const BURSTS: readonly ConfettiBurst[] = [
   },
 ];
 
-/** The gift's celebration; loaded on demand and allowed to fail quietly. */
-export async function fireGiftConfetti(): Promise<void> {
-  try {
-    await celebrateWith(BURSTS);
-  } catch {
-    // chunk unavailable: the gift still shows
-  }
+/** The gift's celebration; a failure to start it never stops the gift. */
+export function fireGiftConfetti(): Promise<void> {
+  return celebrateWith(BURSTS).catch(() => {});
 }

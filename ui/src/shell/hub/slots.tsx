@@ -1,14 +1,19 @@
 /**
- * The places where other parts of the hub plug into the shell. Each slot has a plain working state
- * until its part exists: nothing shown, or a view that says what is there.
+ * The places where other parts of the hub plug into the shell.
  */
-import { lazy, startTransition, useEffect } from 'react';
+import { Suspense, lazy, startTransition, useEffect } from 'react';
 import { useGameLibraryStore } from '../../games';
-import { useLocaleStore, useT } from '../i18n';
+import { MusicToggle, useGiftStore } from '../../media';
 import { openArcade, watchArcadeInstall } from './arcade';
 import { Backdrop } from './backdrop';
 
 const GameLibraryView = lazy(() => import('../../games/library/game-library-view').then((m) => ({ default: m.GameLibraryView })));
+// Views of the media and settings parts, loaded when first shown.
+const MusicSection = lazy(() => import('../../media/music/music-pack-cards').then((m) => ({ default: m.MusicSection })));
+const MusicPlayerCard = lazy(() => import('../../media/music/music-player-card').then((m) => ({ default: m.MusicPlayerCard })));
+const SkinsPanel = lazy(() => import('../../media/themes/skins-panel').then((m) => ({ default: m.SkinsPanel })));
+const GiftModal = lazy(() => import('../../media/themes/gift-modal').then((m) => ({ default: m.GiftModal })));
+const SettingsScreen = lazy(() => import('../settings/settings-screen').then((m) => ({ default: m.SettingsScreen })));
 const GameRunner = lazy(() => import('../../games/runner/game-runner').then((m) => ({ default: m.GameRunner })));
 
 export interface GameLibrarySlotProps {
@@ -23,7 +28,11 @@ export function GameLibrarySlot({ onBack, onOpenArcade }: GameLibrarySlotProps) 
 
 /** The music packs' cards inside the games view. */
 export function MusicLibrarySlot() {
-  return null;
+  return (
+    <Suspense fallback={null}>
+      <MusicSection />
+    </Suspense>
+  );
 }
 
 /** The running game, over everything but the cookie and onboarding. */
@@ -59,41 +68,45 @@ export function openArcadeSlot(): void {
 
 /** Music on/off in the hub header. */
 export function MusicToggleSlot() {
-  return null;
+  return <MusicToggle />;
 }
 
 /** The music player card on the profile. */
 export function MusicCardSlot() {
-  return null;
+  return (
+    <Suspense fallback={null}>
+      <MusicPlayerCard />
+    </Suspense>
+  );
 }
 
 /** Themes and skins on the profile. */
 export function SkinsPanelSlot() {
-  return null;
+  return (
+    <Suspense fallback={null}>
+      <SkinsPanel />
+    </Suspense>
+  );
 }
 
 /** The settings screen inside the profile's settings sub-view; until it exists, the language. */
 export function SettingsScreenSlot() {
-  const t = useT();
-  const locale = useLocaleStore((s) => s.locale);
-  const setLocale = useLocaleStore((s) => s.setLocale);
   return (
-    <>
-      <h1 className="view-title">{t('nav.settings')}</h1>
-      <div className="chips" role="group" aria-label="Language">
-        {(['en', 'ru'] as const).map((code) => (
-          <button key={code} type="button" className={`chip${locale === code ? ' is-active' : ''}`} aria-pressed={locale === code} onClick={() => setLocale(code)}>
-            {code === 'en' ? 'English' : 'Русский'}
-          </button>
-        ))}
-      </div>
-    </>
+    <Suspense fallback={null}>
+      <SettingsScreen />
+    </Suspense>
   );
 }
 
 /** Above every root screen: the one-time gift. */
 export function GiftModalSlot() {
-  return null;
+  // Loaded only for the one time it shows.
+  const open = useGiftStore((g) => g.isOpen);
+  return open ? (
+    <Suspense fallback={null}>
+      <GiftModal />
+    </Suspense>
+  ) : null;
 }
 
 /** "Play" on a leaderboard card: launch when installed, else install and launch when installed. */

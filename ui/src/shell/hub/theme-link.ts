@@ -1,18 +1,27 @@
+import { useEffect } from 'react';
+import { useThemeStore } from '../../media';
+
 /**
- * Where the shell meets the theme store: the daily login's rewards and the upkeep that keeps the
- * document's theme in step with streak, whitelist and selection. Plain until themes exist.
+ * Where the shell meets the theme store: the daily login's rewards and the upkeep of streak and
+ * whitelist. The document follows the store by itself (bootTheme at start-up).
  */
 export const themeLink = {
   setStreak(streak: number): void {
-    void streak;
+    useThemeStore.getState().setStreak(streak);
   },
   unlockTheme(themeId: string): void {
-    void themeId;
+    useThemeStore.getState().unlockTheme(themeId);
   },
 };
 
 /** Runs inside the shell for its whole life. */
 export function useThemeUpkeep(cookieStreak: number | undefined, isWhitelisted: boolean): void {
-  void cookieStreak;
-  void isWhitelisted;
+  useEffect(() => {
+    const themes = useThemeStore.getState();
+    if (cookieStreak !== undefined && cookieStreak !== themes.streak) themes.setStreak(cookieStreak);
+  }, [cookieStreak]);
+  useEffect(() => {
+    const themes = useThemeStore.getState();
+    if (isWhitelisted !== themes.whitelist) themes.setWhitelist(isWhitelisted);
+  }, [isWhitelisted]);
 }

@@ -195,11 +195,25 @@ export async function signInAndApprove(page: Page, origin: string, walletName: s
 }
 
 /**
- * A new profile's first visit to the hub opens the day's fortune cookie and, for a mining user, the
- * onboarding steps under it; closes them as a person would. Play-only users get no onboarding.
+ * A new profile's first visit to the hub opens the day's fortune cookie, the one-time skin gift and,
+ * for a mining user, the onboarding steps; closes them as a person would, whichever is on top.
  */
 export async function dismissHubWelcome(page: Page, options: { onboarding?: boolean } = {}): Promise<void> {
-  await page.getByRole('dialog').getByRole('button', { name: 'Close' }).click({ timeout: 15_000 });
-  if (options.onboarding !== false) await page.getByRole('dialog').getByRole('button', { name: 'Skip' }).click({ timeout: 15_000 });
+  const dismissers = [
+    page.getByRole('dialog').getByRole('button', { name: 'Close' }),
+    page.getByRole('button', { name: 'Позже — найду в Skins' }),
+    ...(options.onboarding !== false ? [page.getByRole('dialog').getByRole('button', { name: 'Skip' })] : []),
+  ];
+  const deadline = Date.now() + 30_000;
+  while (dismissers.length > 0) {
+    if (Date.now() > deadline) throw new Error(`hub welcome: never closed ${dismissers.map(String).join(', ')}`);
+    for (const [i, button] of dismissers.entries()) {
+      if (!(await button.isVisible())) continue;
+      // Another dialog may still cover it; try again on the next round.
+      if (await button.click({ timeout: 1_000 }).then(() => true, () => false)) dismissers.splice(i, 1);
+      break;
+    }
+    await page.waitForTimeout(100);
+  }
   await page.getByRole('dialog').waitFor({ state: 'detached' });
 }
