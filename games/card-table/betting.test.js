@@ -149,6 +149,7 @@ describe('whole hands', () => {
     expect(hand.result.shown).toEqual([0, 1, 2, 4]);
     // Main pot 5×50 to the aces; 4×70 to the kings; 3×180 to the queens; seat 4's 200 bet comes back.
     expect(hand.result.won).toEqual([250, 280, 540, 0, 200]);
+    expect(hand.result.returned).toEqual([0, 0, 0, 0, 200]);
     expect(hand.result.stacks).toEqual([250, 280, 540, 700, 700]);
   });
 });

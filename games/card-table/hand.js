@@ -10,10 +10,11 @@ const BOARD_CARDS = { flop: 3, turn: 1, river: 1 };
 /**
  * @typedef {{ betting: import('./betting.js').Betting, holes: (string[] | null)[], board: string[],
  *   deck: string[], result: Result | null }} Hand
- * @typedef {{ showdown: boolean, won: number[], shown: number[], values: (number[] | null)[],
- *   stacks: number[] }} Result
- *   won: chips each seat takes from the pots; shown: seats whose cards are turned up; values: evaluated
- *   hands of the shown seats; stacks: every seat's chips after the payout.
+ * @typedef {{ showdown: boolean, won: number[], returned: number[], shown: number[],
+ *   values: (number[] | null)[], stacks: number[] }} Result
+ *   won: chips each seat takes from the pots; returned: the part of that which was its own bet nobody
+ *   called; shown: seats whose cards are turned up; values: evaluated hands of the shown seats; stacks:
+ *   every seat's chips after the payout.
  */
 
 /** Deals two cards to every seat with chips, from the top of `deck` (already shuffled), and posts the blinds. */
@@ -56,5 +57,6 @@ function settle(hand, live, showdown) {
   const hands = new Map(live.map((seat) => [seat, values[seat] ?? [0]]));
   const awarded = awardPots(pots, hands, seatOrder(seats, button));
   const won = seats.map((_, seat) => awarded.get(seat) ?? 0);
-  return { showdown, won, shown: showdown ? live : [], values, stacks: seats.map((s, seat) => s.stack + won[seat]) };
+  const returned = seats.map((s, seat) => Math.max(0, s.paid - Math.max(0, ...seats.filter((_, o) => o !== seat).map((o) => o.paid))));
+  return { showdown, won, returned, shown: showdown ? live : [], values, stacks: seats.map((s, seat) => s.stack + won[seat]) };
 }
