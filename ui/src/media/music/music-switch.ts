@@ -83,15 +83,15 @@ export function setMusicMuted(muted: boolean): void {
 }
 
 /**
- * Runs `use` with the player: at once when it is loaded, so that a press's start stays inside the
+ * Runs `run` with the player: at once when it is loaded, so that a press's start stays inside the
  * user's gesture for the autoplay rules; otherwise once it arrives.
  */
-export function withMusicActions(use: (loaded: MusicActions) => unknown): void {
+export function withMusicActions(run: (loaded: MusicActions) => unknown): void {
   if (actions) {
-    use(actions);
+    run(actions);
     return;
   }
   loadMusicActions()
-    .then(use)
+    .then(run)
     .catch(() => {});
 }
