@@ -114,6 +114,7 @@ runGame({
       run = pickRun(BANKS[language], RUN_LENGTH, ctx.random, seen);
       remaining = QUESTION_S;
       shownFor = 0;
+      botPlan = null;
     }
 
     const optionAt = (x, y) => layout.options.findIndex((b) => x >= b.x && x <= b.x + b.w && y >= b.y && y <= b.y + b.h);
