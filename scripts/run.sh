@@ -14,7 +14,8 @@ stop_all() {
   for pid in $host_pid $devnet_pid; do wait "$pid" 2>/dev/null || true; done
 }
 trap stop_all EXIT
-trap 'exit 130' INT
+# Ctrl-C is how a terminal user quits, as Quit in the tray is: a normal end, not make's "Error 130".
+trap 'exit 0' INT
 trap 'exit 143' TERM
 
 if [ -x "$build_dir/devnet/devnet" ]; then
@@ -25,18 +26,17 @@ if [ -x "$build_dir/devnet/devnet" ]; then
   fi
   state_dir="${XDG_STATE_HOME:-$HOME/.local/state}/tapquarry-devnet"
   mkdir -p "$state_dir"
-  ready="$(mktemp)"
   # `make package` publishes into build/releases; without it devnet offers no update.
   releases=()
   [ -d "$build_dir/releases" ] && releases=(--releases-dir "$build_dir/releases")
-  "$build_dir/devnet/devnet" --port "$DEVNET_PORT" --data "$state_dir" "${releases[@]}" > >(tee "$ready") 2>&1 &
+  # Straight to the terminal: a pipe through another process would die with it on Ctrl-C and take
+  # devnet's last lines along.
+  "$build_dir/devnet/devnet" --port "$DEVNET_PORT" --data "$state_dir" "${releases[@]}" &
   devnet_pid=$!
-  for _ in $(seq 100); do
-    grep -q "devnet listening" "$ready" && break
+  until (exec 3<>"/dev/tcp/127.0.0.1/$DEVNET_PORT") 2>/dev/null; do
     kill -0 "$devnet_pid" 2>/dev/null || { echo "[run] devnet did not start" >&2; exit 1; }
     sleep 0.1
   done
-  rm -f "$ready"
   echo "[run] devnet state: $state_dir · wallet page and API: $SERVER_ORIGIN"
 fi
 

@@ -242,15 +242,18 @@ def main():
               "restart re-executes the host, local storage kept", host)
         wait_visible(True, host)
 
-        # Ctrl-C in a terminal: the host ends the way Quit ends it, and says why.
+        # Ctrl-C in a terminal: the host ends the way Quit ends it, and says why. In `make run` the
+        # script's SIGTERM follows at once; it must not cut the tear-down short.
         host.process.send_signal(signal.SIGINT)
+        host.process.send_signal(signal.SIGTERM)
         try:
             code = host.process.wait(timeout=15)
         except subprocess.TimeoutExpired:
             fail("SIGINT did not end the process", host)
         time.sleep(0.5)  # the reader thread drains the last lines
-        check(code == 0 and host.count("[deskapp] SIGINT received — quitting") == 1,
-              "SIGINT ends the process cleanly with code 0 and a log line", host)
+        check(code == 0 and host.count("[deskapp] SIGINT received — quitting") == 1
+              and host.count("[deskapp] SIGTERM received — quitting") == 0,
+              "SIGINT and a SIGTERM right after end the process cleanly with code 0 and one log line", host)
         print("1 passed, 0 failed")
     finally:
         tray_host.terminate()
