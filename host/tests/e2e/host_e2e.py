@@ -21,20 +21,28 @@ from tray_bus import click_entry, find_tray, gdbus, menu_entries  # noqa: E402
 WINDOW_TITLE = "^Tapquarry — Brenvale$"
 CLOSE_LINE = "[deskapp] window close requested — hiding to tray (mining continues)"
 STATUS_PREFIX = "[deskapp] tray status: "
+GTK_CRITICAL = re.compile(r"\b(Gdk|Gtk)-CRITICAL\b")
 
 
 class Host:
     def __init__(self, command, cwd, env):
         self.lines = []
+        self.errors = []
         self.lock = threading.Lock()
         self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True, bufsize=1)
-        threading.Thread(target=self._read, daemon=True).start()
+                                        stderr=subprocess.PIPE, text=True, bufsize=1, errors="replace")
+        threading.Thread(target=self._read, args=(self.process.stdout, self.lines), daemon=True).start()
+        threading.Thread(target=self._read, args=(self.process.stderr, self.errors), daemon=True).start()
 
-    def _read(self):
-        for line in self.process.stdout:
+    def _read(self, stream, lines):
+        for line in stream:
             with self.lock:
-                self.lines.append(line.rstrip("\n"))
+                lines.append(line.rstrip("\n"))
+
+    def toolkit_criticals(self):
+        """GTK's complaints about how the host drives its windows and menus."""
+        with self.lock:
+            return [line for line in self.errors if GTK_CRITICAL.search(line)]
 
     def snapshot(self):
         with self.lock:
@@ -64,6 +72,9 @@ def fail(message, host=None):
     if host:
         print("---- host stdout ----")
         print("\n".join(host.snapshot()))
+        print("---- host stderr ----")
+        with host.lock:
+            print("\n".join(host.errors))
         if host.process.poll() is None:
             host.process.kill()
     sys.exit(1)
@@ -224,6 +235,10 @@ def main():
         except subprocess.TimeoutExpired:
             fail("Quit did not end the process", host)
         check(code == 0, "tray 'Quit' ends the process with code 0", host)
+        # Start-up with a tray host, hiding, showing, a second launch, the tray menu: GTK had no
+        # complaint about the order the host did them in.
+        time.sleep(0.5)  # the reader thread drains the last lines
+        check(host.toolkit_criticals() == [], "no Gdk or Gtk criticals in the host's output", host)
 
         # Started where icons/tray-icon.png exists, the tray shows that file.
         host = Host([options.host], with_icons, env)
@@ -254,6 +269,7 @@ def main():
         check(code == 0 and host.count("[deskapp] SIGINT received — quitting") == 1
               and host.count("[deskapp] SIGTERM received — quitting") == 0,
               "SIGINT and a SIGTERM right after end the process cleanly with code 0 and one log line", host)
+        check(host.toolkit_criticals() == [], "no Gdk or Gtk criticals after a restart and Ctrl-C", host)
         print("1 passed, 0 failed")
     finally:
         tray_host.terminate()
