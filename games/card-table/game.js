@@ -5,7 +5,7 @@ import { runGame } from './kit/game.js';
 import { legalActions, nextButton, potTotal } from './betting.js';
 import { advance, DECK, dealHand, playAction, waitingToAdvance } from './hand.js';
 import { chooseAction, STYLES } from './players.js';
-import { CATEGORIES } from './rules.js';
+import { CATEGORIES, evaluateHand } from './rules.js';
 import {
   betSpot, cardSpot, CENTRE, drawBet, drawButton, drawCard, drawDealer, drawFelt, drawSeat, PLAYER_SPOT, SEAT_BOX, SEAT_SPOTS, VIEW,
 } from './view.js';
@@ -246,10 +246,10 @@ runGame({
         if (!s.out && seat > 0) {
           const at = cardSpot(spot, 30);
           const faces = shown.has(seat) ? hand.holes[seat] : [null, null];
-          faces.forEach((card, i) => drawCard(g, card, at.x + i * 18, at.y, 30, 42, { dim: s.folded, lit: winners[seat] ? colours.accent : '' }));
+          faces.forEach((card, i) => drawCard(g, card, at.x + i * 32, at.y, 30, 42, { dim: s.folded, lit: winners[seat] ? colours.accent : '' }));
         }
         if (!s.out && seat === 0) {
-          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 350, 56, 80, { dim: s.folded, lit: winners[0] ? colours.accent : '' }));
+          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 356, 56, 80, { dim: s.folded, lit: winners[0] ? colours.accent : '' }));
         }
         if (s.bet > 0 && !result) drawBet(g, betSpot(spot), ctx.number(s.bet), colours);
 
@@ -267,6 +267,9 @@ runGame({
         } else if (s.allIn) {
           note = ctx.t('all-in');
           noteColour = colours.hot;
+        } else if (seat === 0 && hand.board.length) {
+          note = ctx.t(categoryKey(evaluateHand([...hand.holes[0], ...hand.board]))); // what the player holds so far
+          noteColour = colours.inkSoft;
         }
         if (result && winners[seat]) drawBet(g, betSpot(spot), `+${ctx.number(result.won[seat] - result.returned[seat])}`, colours);
         const chips = out ? ctx.t('out') : ctx.number(result ? result.stacks[seat] : s.stack);
