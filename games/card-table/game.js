@@ -73,7 +73,8 @@ runGame({
     let said = []; // what each seat did last on this street
     let raiseTo = 0;
     let banner = null; // { key, vars, colour } over the action row
-    let waiting = 0; // id of the scheduled step; a newer step or a skip makes older ones void
+    let waiting = 0; // id of the scheduled step (0: none); a newer step or a skip makes older ones void
+    let lastId = 0;
     let view = { scale: 1, x: 0, y: 0 };
     let boxes = { chips: [], deal: null, leave: null, presets: [], minus: null, plus: null, track: null, actions: {} };
     let dragging = false;
@@ -84,7 +85,8 @@ runGame({
     const myTurn = () => phase === 'play' && hand && !hand.result && hand.betting.toAct === 0 && !waiting;
 
     function later(seconds, fn) {
-      const id = ++waiting;
+      const id = ++lastId;
+      waiting = id;
       ctx.after(seconds, () => {
         if (waiting !== id) return;
         waiting = 0;
@@ -213,6 +215,10 @@ runGame({
 
     function drawSetup(g, colours) {
       drawFelt(g);
+      // The seats of the table being chosen, as they will be dealt in.
+      const chips = ctx.number(START_STACK);
+      SEAT_SPOTS[opponents].forEach((spot, i) => drawSeat(g, spot, { name: ctx.t(`name${i + 1}`), chips }, colours));
+      drawSeat(g, PLAYER_SPOT, { name: ctx.t('you'), chips, w: 168 }, colours);
       text(g, ctx.t('opponents'), CENTRE.x, CENTRE.y - 64, 18, colours.ink, colours.font, 800);
       boxes.chips = chipRow(g, OPPONENT_CHOICES.map((n) => ({ label: String(n), chosen: n === opponents })), CENTRE.x, CENTRE.y - 40, colours, { width: 64 });
       const [small, big] = BLINDS[0];

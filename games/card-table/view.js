@@ -7,13 +7,16 @@ export const CENTRE = { x: 210, y: 244 };
 export const FELT = { x: 46, y: 66, w: 328, h: 372, r: 128 };
 
 const SPOTS = {
-  leftLow: { x: 52, y: 338 }, leftMid: { x: 52, y: 250 }, leftHigh: { x: 52, y: 150 },
+  leftLow: { x: 52, y: 338 }, leftHigh: { x: 52, y: 150 },
   top: { x: 210, y: 40 },
-  rightHigh: { x: 368, y: 150 }, rightMid: { x: 368, y: 250 }, rightLow: { x: 368, y: 338 },
+  rightHigh: { x: 368, y: 150 }, rightLow: { x: 368, y: 338 },
 };
-/** Where the computer players sit, clockwise from the player's left, by how many there are. */
+/**
+ * Where the computer players sit, clockwise from the player's left, by how many there are (never level
+ * with the board: their cards would cover it).
+ */
 export const SEAT_SPOTS = {
-  3: [SPOTS.leftMid, SPOTS.top, SPOTS.rightMid],
+  3: [SPOTS.leftHigh, SPOTS.top, SPOTS.rightHigh],
   4: [SPOTS.leftLow, SPOTS.leftHigh, SPOTS.rightHigh, SPOTS.rightLow],
   5: [SPOTS.leftLow, SPOTS.leftHigh, SPOTS.top, SPOTS.rightHigh, SPOTS.rightLow],
 };
