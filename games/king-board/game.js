@@ -16,9 +16,11 @@ const PROMOTION_PIECES = ['q', 'r', 'b', 'n'];
 const LIGHT = '#e9e4f7';
 const DARK = '#7b6fb0';
 
-// One engine for every round; `?engine=main-thread` keeps it on the page's thread (benchmarks compare both).
+// One engine for every round. For tests and benchmarks: `?engine=main-thread` keeps it on the page's
+// thread, `?level=hard` picks the computer's strength.
+const query = new URLSearchParams(location.search);
 const thinker = createThinker({
-  useWorker: new URLSearchParams(location.search).get('engine') !== 'main-thread',
+  useWorker: query.get('engine') !== 'main-thread',
   onPath: (path) => {
     document.documentElement.dataset.engine = path;
   },
@@ -68,7 +70,7 @@ runGame({
     },
   },
   createRound(ctx) {
-    let level = ctx.autoplay ? 'easy' : 'normal';
+    let level = LEVELS.includes(query.get('level')) ? query.get('level') : ctx.autoplay ? 'easy' : 'normal';
     let pos = parseFen(START);
     let successors = legalSuccessors(pos);
     const history = []; // repetition keys of earlier positions
@@ -101,12 +103,17 @@ runGame({
     }
 
     // The answer is played in game time: a paused game stays as it was, an ended round never sees it.
+    function setThinking(on) {
+      thinking = on;
+      document.documentElement.dataset.thinking = on ? 'yes' : 'no';
+    }
+
     function playEngineMove(strength) {
-      thinking = true;
+      setThinking(true);
       const asked = pos;
       thinker.think(pos, strength, { seed: ctx.random.int(2 ** 31), history: [...history] }).then((answer) => {
         ctx.after(0, () => {
-          thinking = false;
+          setThinking(false);
           if (pos !== asked || status !== 'playing' || !answer) return;
           const { move } = answer;
           play(successors.find((s) => s.move.from === move.from && s.move.to === move.to && s.move.promotion === move.promotion));
