@@ -14,6 +14,7 @@ CONFIRM = '[data-screen="wallet-confirm"]'
 MINING_ACTIVE = "[deskapp] tray status: ⛏ Mining: Active"
 HIDE_LINE = "[deskapp] window close requested — hiding to tray (mining continues)"
 REWARD_TICK = "[deskapp] reward-tick → emit"
+SESSION_ACCEPTED = "[Mining] session accepted by network, fetching chain data..."
 
 
 def link_payload(link):
@@ -25,9 +26,10 @@ def link_payload(link):
     return json.loads(base64.b64decode(envelope["data"]))
 
 
-def sign_in(host, profile, devnet, wallet_name, screenshots=None):
+def sign_in(host, profile, devnet, wallet_name, screenshots=None, approve=True):
     """From the sign-in form to the signed-in wallet. The wallet link goes out through the host's link
-    opener to the profile's default browser, and its key is approved on devnet. Returns the link.
+    opener to the profile's default browser, and its key is approved on devnet (unless `approve` is
+    false: the wallet then never registered it). Returns the link.
     With `screenshots` (a folder), the waiting screen is saved as host-wallet-confirm.png."""
     host.wait_for(SIGN_IN)
     host.find(f"{SIGN_IN} input[name=wallet]").type(wallet_name)
@@ -41,17 +43,27 @@ def sign_in(host, profile, devnet, wallet_name, screenshots=None):
 
     host.button("Open in browser", CONFIRM).click()
     links = wait_until(profile.opened_links, "the wallet link in the default browser", timeout=10)
-    registration = link_payload(links[-1])
+    if approve:
+        approve_link(devnet, links[-1], wallet_name)
+    confirm_in_wallet(host, wallet_name)
+    dismiss_hub_welcome(host)
+    return links[-1]
+
+
+def approve_link(devnet, link, wallet_name):
+    """What the wallet does when its user approves the link: registers the link's key on devnet."""
+    registration = link_payload(link)
     if registration.get("username") != wallet_name:
         raise DriverError(f"the wallet link is for {registration.get('username')!r}, not {wallet_name!r}")
     devnet.request("POST", "/devnet/approve",
                    {"walletName": wallet_name, "publicKey": registration["public"], "appId": registration["app_id"]})
 
+
+def confirm_in_wallet(host, wallet_name):
+    """Presses "I've confirmed in Wallet" and waits until the app has left the waiting screen."""
     host.button("I've confirmed in Wallet", CONFIRM).click()
     host.wait_script("return localStorage.getItem('lastWalletName') === arguments[0];", wallet_name, timeout=30)
     host.wait_gone(CONFIRM)
-    dismiss_hub_welcome(host)
-    return links[-1]
 
 
 def dismiss_hub_welcome(host):
@@ -75,6 +87,17 @@ def start_mining(host, taps_per_epoch=None):
         host.wait_script("return document.querySelector('.mining-panel .chip-button')"
                          ".textContent.trim() === arguments[0] + ' ▾';", str(taps_per_epoch),
                          what=f"tap speed {taps_per_epoch}")
+
+
+def wait_for_accepted_session(host, devnet, wallet_name, timeout=60):
+    """Waits until the engine reports a session the network accepted, then reads the miner's taps from
+    the network itself; returns its counters. A session lasts 15 s, so the first ends soon after Start."""
+    wait_until(lambda: ("LOG", SESSION_ACCEPTED) in host.console("LOG"), "a session accepted by the network",
+               timeout=timeout)
+    miner = devnet.miner(devnet.wallet(wallet_name)["minerAddress"])
+    if miner["tapSum"] <= 0:
+        raise DriverError(f"the network accepted a session but credited no taps: {miner}")
+    return miner
 
 
 def hide_window(host):

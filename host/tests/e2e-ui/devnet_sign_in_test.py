@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Sign-in inside the real host against devnet: the wallet link goes out through the host's link
 opener, the key is approved on devnet, the secret is stored protected by the host, and a restarted
-host restores the session."""
+host restores the session. A confirmation the wallet never approved signs in all the same, and the
+mining panel says why nothing can mine until the keys are re-installed."""
 import json
 import os
 import re
@@ -10,7 +11,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devnet_session import APP_ID, CONFIRM, SIGN_IN, link_payload, sign_in  # noqa: E402
+from devnet_session import (APP_ID, CONFIRM, MINING_ACTIVE, SIGN_IN, approve_link, confirm_in_wallet,  # noqa: E402
+                            link_payload, sign_in, start_mining)
 from host_driver import Profile  # noqa: E402
 from host_test_case import DevnetHostTestCase  # noqa: E402
 
@@ -77,6 +79,28 @@ class DevnetSignInTest(DevnetHostTestCase):
         self.assertEqual(self.wallet_record(again, "demo")["user"]["miningKeys"]["secret"], stored)
         again.screenshot(os.path.join(RESULTS, "host-restored.png"))
         self.assert_no_page_errors(again)
+
+    def test_an_unapproved_key_signs_in_with_the_keys_banner_until_the_keys_are_re_installed(self):
+        profile = Profile()
+        self.addCleanup(profile.remove)
+        host = self.open_host(profile=profile)
+        host.wait_for(SIGN_IN)
+        host.listen_for_errors()
+        # The wallet was never asked: the miner's initialisation is refused with exit code 402.
+        link = sign_in(host, profile, self.devnet, "bob", approve=False)
+        self.assertTrue(self.wallet_record(host, "bob")["user"]["isAuthorized"])
+        host.wait_text("Mining is failing: keys not registered.", ".mining-panel .keys-banner", timeout=30)
+        host.screenshot(os.path.join(RESULTS, "host-keys-not-registered.png"))
+
+        # Re-install keys: back to the waiting screen with the same link, approved this time.
+        host.button("Re-install keys →", ".keys-banner").click()
+        host.wait_text("Re-confirm", CONFIRM)
+        approve_link(self.devnet, link, "bob")
+        confirm_in_wallet(host, "bob")
+        host.wait_gone(".keys-banner")
+        start_mining(host)
+        self.assertEqual(host.errors(), [])
+        self.assert_no_page_errors(host)
 
 
 if __name__ == "__main__":

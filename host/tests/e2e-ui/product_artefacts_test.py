@@ -11,7 +11,7 @@ import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devnet_session import SIGN_IN, sign_in, start_mining  # noqa: E402
+from devnet_session import SIGN_IN, sign_in, start_mining, wait_for_accepted_session  # noqa: E402
 from host_driver import Profile  # noqa: E402
 from host_test_case import DevnetHostTestCase  # noqa: E402
 
@@ -35,7 +35,7 @@ class ProductArtefactsTest(DevnetHostTestCase):
         for name in SDK_FILES:
             self.assertIn(self.served_digest(name), text, f"the product UI lacks the digest of {name}")
 
-    def test_the_product_host_loads_the_sdk_signs_in_and_mines(self):
+    def test_the_product_host_loads_the_sdk_signs_in_and_mines_an_accepted_session(self):
         profile = Profile()
         self.addCleanup(profile.remove)
         host = self.open_host(profile=profile)
@@ -45,6 +45,7 @@ class ProductArtefactsTest(DevnetHostTestCase):
         sign_in(host, profile, self.devnet, "demo")
         start_mining(host)
         host.screenshot(os.path.join(RESULTS, "product-mining.png"))
+        wait_for_accepted_session(host, self.devnet, "demo")
         self.assertEqual(host.errors(), [])
         self.assert_no_page_errors(host)
 

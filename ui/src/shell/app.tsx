@@ -1,11 +1,14 @@
-import { useEffect } from 'react';
+import { Suspense, lazy, useEffect } from 'react';
 import { invokeHost } from '../desktop';
-import { UpdatePrompt } from '../desktop/update';
 import { SoundEngine } from '../media';
 import { bootSession } from './boot-store';
 import { GiftModalSlot } from './hub';
 import { RootScreen } from './root-screen';
 import { ToastStack } from './toasts';
+
+// The update check starts with its prompt, right after the first screen: nothing of it shows before the
+// server has answered anyway.
+const UpdatePrompt = lazy(() => import('../desktop/update/update-prompt').then((m) => ({ default: m.UpdatePrompt })));
 
 let firstEffectsDone = false;
 
@@ -46,7 +49,9 @@ export function App() {
   return (
     <>
       <RootScreen />
-      <UpdatePrompt />
+      <Suspense fallback={null}>
+        <UpdatePrompt />
+      </Suspense>
       <GiftModalSlot />
       <ToastStack />
     </>

@@ -55,4 +55,37 @@ describe('artist music packs in the hub against devnet', () => {
     expect(errors).toEqual([]);
     await context.close();
   }, 180_000);
+
+  it('the header button downloads the built-in pack, then plays, mutes and resumes it', async () => {
+    const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
+    // The player's element is not in the document: keep every one that was told to play.
+    await context.addInitScript(() => {
+      const media: HTMLMediaElement[] = [];
+      (window as unknown as { __media: HTMLMediaElement[] }).__media = media;
+      const play = HTMLMediaElement.prototype.play;
+      HTMLMediaElement.prototype.play = function (this: HTMLMediaElement) {
+        media.push(this);
+        return play.call(this);
+      };
+    });
+    const page = await context.newPage();
+    const errors: string[] = [];
+    page.on('pageerror', (err) => errors.push(err.message));
+    const playingTrack = () =>
+      page.evaluate(() => {
+        const media = (window as unknown as { __media: HTMLMediaElement[] }).__media;
+        return media.some((m) => !m.paused && !m.src.startsWith('data:'));
+      });
+    await signInAndApprove(page, stack.origin, 'bob');
+
+    await page.getByRole('button', { name: 'Download music' }).click();
+    await page.getByRole('button', { name: 'Mute' }).waitFor({ timeout: 60_000 });
+    await expect.poll(playingTrack, { timeout: 15_000 }).toBe(true);
+    await page.getByRole('button', { name: 'Mute' }).click();
+    await expect.poll(playingTrack, { timeout: 5_000 }).toBe(false);
+    await page.getByRole('button', { name: 'Unmute' }).click();
+    await expect.poll(playingTrack, { timeout: 15_000 }).toBe(true);
+    expect(errors).toEqual([]);
+    await context.close();
+  }, 180_000);
 });

@@ -47,8 +47,9 @@ describe('header music button', () => {
 
     const startTrack = vi.spyOn(musicPlayer, 'startTrack').mockResolvedValue();
     act(() => useGameLibraryStore.setState({ download: { gameId: 'music-pack', status: 'ready', progress: 1 }, installed: [installedPack] }));
-    expect(handler).toHaveBeenLastCalledWith(expect.any(Function));
+    // The player itself loads once the pack is there.
     await act(async () => {});
+    expect(handler).toHaveBeenLastCalledWith(expect.any(Function));
     expect(startTrack).toHaveBeenCalledWith('blob:music-pack/track-1.mp3');
     expect([musicPlayer.currentPack, musicPlayer.currentTrack]).toEqual(['music-pack', 'track-1.mp3']);
     const mute = vi.spyOn(musicPlayer, 'setMusicMuted');

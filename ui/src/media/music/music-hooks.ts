@@ -2,7 +2,11 @@ import { useEffect, useState } from 'react';
 import { useGameLibraryStore } from '../../games';
 import { BUILT_IN_PACK, resolveGameFileUrl, resolveMusicTrackUrl } from './music-files';
 import { BUILT_IN_TRACKS, musicPlayer } from './music-player';
+import { isMusicEnabled } from './music-switch';
 import { nextAcrossPacks, type TrackRef } from './track-order';
+
+// The header loads this module with the player on first use (see music-switch).
+export { BUILT_IN_TRACKS, musicPlayer };
 
 export interface MusicView {
   enabled: boolean;
@@ -13,7 +17,7 @@ export interface MusicView {
 
 function readView(): MusicView {
   return {
-    enabled: musicPlayer.isMusicEnabled(),
+    enabled: isMusicEnabled(),
     playing: musicPlayer.isMusicPlaying(),
     track: musicPlayer.currentTrack,
     pack: musicPlayer.currentPack,
@@ -40,9 +44,6 @@ export function useMusicView(pollMs: number): MusicView {
   }, [pollMs]);
   return view;
 }
-
-export const useIsInstalled = (id: string) =>
-  useGameLibraryStore((s) => s.installed.some((record) => record.manifest.id === id));
 
 export function installedIds(): string[] {
   return useGameLibraryStore.getState().installed.map((record) => record.manifest.id);

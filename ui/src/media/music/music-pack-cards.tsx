@@ -1,7 +1,8 @@
 import { ArmedRemoveButton, useGameLibraryStore, type GameCatalogEntry, type GameDownload } from '../../games';
 import { SoundEngine } from '../sound-engine';
 import { BUILT_IN_PACK } from './music-files';
-import { playTrack, useIsInstalled, useMusicView } from './music-hooks';
+import { playTrack, useMusicView } from './music-hooks';
+import { useIsInstalled } from './music-switch';
 import { BUILT_IN_TRACKS, musicPlayer } from './music-player';
 import { useStartWhenDownloaded } from './music-toggle';
 import './music.css';

@@ -1,6 +1,7 @@
 import { BUILT_IN_PACK, listAudioFiles, resolveGameFileUrl, resolveMusicTrackUrl } from './music-files';
+import { isMusicEnabled, onMusicEnabledChange, readMusicFlag, setMusicEnabled, writeMusicFlag } from './music-switch';
 
-export const LS_MUSIC_ENABLED = 'musicEnabled';
+export { LS_MUSIC_ENABLED } from './music-switch';
 export const LS_MUSIC_DOWNLOADED = 'musicDownloaded';
 export const BUILT_IN_TRACKS = ['track-1.mp3', 'track-2.mp3', 'track-3.mp3', 'track-4.mp3', 'track-5.mp3'] as const;
 export const FADE_MS = 800;
@@ -29,22 +30,6 @@ const browserDeps: MusicPlayerDeps = {
   fetch: (...args) => fetch(...args),
 };
 
-function readFlag(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function writeFlag(key: string, value: string): void {
-  try {
-    localStorage.setItem(key, value);
-  } catch {
-    // the flag still holds for this page
-  }
-}
-
 /** Ease in-out: 2p² up to half way, then −1 + (4 − 2p)p. */
 export function easeInOut(p: number): number {
   return p < 0.5 ? 2 * p * p : -1 + (4 - 2 * p) * p;
@@ -60,17 +45,16 @@ export class MusicPlayer {
   private restVolume = START_REST_VOLUME;
   private fadeHandle: number | null = null;
   private nextTrackHandler: NextTrackHandler | null = null;
-  private readonly enableListeners = new Set<(enabled: boolean) => void>();
   private readonly onEnded = () => this.handleEnded();
 
   constructor(private readonly deps: MusicPlayerDeps = browserDeps) {}
 
   isMusicEnabled(): boolean {
-    return readFlag(LS_MUSIC_ENABLED) !== 'false';
+    return isMusicEnabled();
   }
 
   isMusicDownloaded(): boolean {
-    return readFlag(LS_MUSIC_DOWNLOADED) === 'true';
+    return readMusicFlag(LS_MUSIC_DOWNLOADED) === 'true';
   }
 
   isMusicPlaying(): boolean {
@@ -99,10 +83,7 @@ export class MusicPlayer {
   }
 
   onMusicEnabledChange(listener: (enabled: boolean) => void): () => void {
-    this.enableListeners.add(listener);
-    return () => {
-      this.enableListeners.delete(listener);
-    };
+    return onMusicEnabledChange(listener);
   }
 
   setNextTrackHandler(handler: NextTrackHandler | null): void {
@@ -110,8 +91,8 @@ export class MusicPlayer {
   }
 
   async startTrack(address?: string): Promise<void> {
-    writeFlag(LS_MUSIC_DOWNLOADED, 'true');
-    this.setEnabled(true);
+    writeMusicFlag(LS_MUSIC_DOWNLOADED, 'true');
+    setMusicEnabled(true);
     const src = address ?? this.source;
     if (!src) return;
     const element = this.elementFor(src);
@@ -126,7 +107,7 @@ export class MusicPlayer {
   }
 
   setMusicMuted(muted: boolean): void {
-    this.setEnabled(!muted);
+    setMusicEnabled(!muted);
     const element = this.element;
     if (!element || !this.isMusicDownloaded()) return;
     if (muted) {
@@ -182,17 +163,6 @@ export class MusicPlayer {
       }),
     );
     return names.filter((_, i) => answers[i]);
-  }
-
-  private setEnabled(enabled: boolean): void {
-    writeFlag(LS_MUSIC_ENABLED, enabled ? 'true' : 'false');
-    for (const listener of [...this.enableListeners]) {
-      try {
-        listener(enabled);
-      } catch {
-        // a control's failure is its own
-      }
-    }
   }
 
   private elementFor(src: string): HTMLAudioElement {

@@ -2,20 +2,20 @@ import { useEffect, useRef } from 'react';
 import { useGameLibraryStore } from '../../games';
 import { SoundEngine } from '../sound-engine';
 import { BUILT_IN_PACK } from './music-files';
-import { playNextAcrossPacks, playTrack, resumeMusic, useIsInstalled, useMusicView } from './music-hooks';
 import { SpeakerIcon } from './music-icons';
-import { BUILT_IN_TRACKS, musicPlayer } from './music-player';
+import { type MusicActions, loadMusicActions, setMusicMuted, useIsInstalled, useMusicEnabled, withMusicActions } from './music-switch';
 import './music.css';
 
 const INSTALL_RECHECK_MS = 2000;
-const firstTrack = () => ({ pack: BUILT_IN_PACK, track: BUILT_IN_TRACKS[0] });
 
 /** The built-in pack was just downloaded by one of the controls: start its first track. */
 export function useStartWhenDownloaded(): void {
   const status = useGameLibraryStore((s) => (s.download?.gameId === BUILT_IN_PACK ? s.download.status : null));
   const previous = useRef(status);
   useEffect(() => {
-    if (status === 'ready' && previous.current !== 'ready') playTrack(firstTrack()).catch(() => {});
+    if (status === 'ready' && previous.current !== 'ready') {
+      withMusicActions((music) => music.playTrack({ pack: BUILT_IN_PACK, track: music.BUILT_IN_TRACKS[0] }).catch(() => {}));
+    }
     previous.current = status;
   }, [status]);
 }
@@ -24,7 +24,7 @@ export function useStartWhenDownloaded(): void {
 export function MusicToggle() {
   const installed = useIsInstalled(BUILT_IN_PACK);
   const download = useGameLibraryStore((s) => (s.download?.gameId === BUILT_IN_PACK ? s.download : null));
-  const { enabled } = useMusicView(1000);
+  const enabled = useMusicEnabled();
   useStartWhenDownloaded();
 
   useEffect(() => {
@@ -42,8 +42,20 @@ export function MusicToggle() {
 
   useEffect(() => {
     if (!installed) return;
-    musicPlayer.setNextTrackHandler(playNextAcrossPacks);
-    return () => musicPlayer.setNextTrackHandler(null);
+    // With the pack installed the player loads after the first screen, so that a press starts at once.
+    let music: MusicActions | null = null;
+    let live = true;
+    loadMusicActions()
+      .then((loaded) => {
+        if (!live) return;
+        music = loaded;
+        music.musicPlayer.setNextTrackHandler(music.playNextAcrossPacks);
+      })
+      .catch(() => {});
+    return () => {
+      live = false;
+      music?.musicPlayer.setNextTrackHandler(null);
+    };
   }, [installed]);
 
   if (!installed) {
@@ -83,7 +95,10 @@ export function MusicToggle() {
       title={enabled ? 'Mute' : 'Unmute'}
       aria-label={enabled ? 'Mute' : 'Unmute'}
       aria-pressed={enabled}
-      onClick={() => (enabled ? musicPlayer.setMusicMuted(true) : resumeMusic())}
+      onClick={() => {
+        if (enabled) setMusicMuted(true);
+        else withMusicActions((music) => music.resumeMusic());
+      }}
     >
       <SpeakerIcon on={enabled} />
     </button>

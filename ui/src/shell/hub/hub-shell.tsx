@@ -6,7 +6,8 @@ import { useHoursStore } from '../../mining';
 import { Backdrop } from './backdrop';
 import { BottomBar, type ShellView } from './bottom-bar';
 import { HomeView } from './home-view';
-import { OnboardingOverlay, useOnboardingStart } from './onboarding-overlay';
+import { useOnboardingStart } from './onboarding-start';
+import { useOnboardingStore } from './onboarding-store';
 import { GameLibrarySlot, GameRunnerSlot, openArcadeSlot, useActiveGameSlot, useLibrarySlot } from './slots';
 import { useThemeUpkeep } from './theme-link';
 import { useDailyRoutine } from './use-daily-routine';
@@ -15,6 +16,7 @@ import './hub.css';
 const ProfileView = lazy(() => import('./profile-view').then((m) => ({ default: m.ProfileView })));
 const LeaderboardView = lazy(() => import('../../media/leaderboard').then((m) => ({ default: m.LeaderboardView })));
 const FortuneCookieModal = lazy(() => import('../../media/fortune-cookie/fortune-cookie-modal').then((m) => ({ default: m.FortuneCookieModal })));
+const OnboardingOverlay = lazy(() => import('./onboarding-overlay').then((m) => ({ default: m.OnboardingOverlay })));
 
 /** The signed-in home: four views on a bottom bar, with a running game, the cookie and onboarding above. */
 export function HubShell() {
@@ -27,6 +29,7 @@ export function HubShell() {
   const cookieStreak = useFortuneCookieStore((s) => s.result?.newStreak);
   const whitelisted = useHoursStore((s) => s.isWhitelisted);
   const gameActive = useActiveGameSlot();
+  const onboardingShown = useOnboardingStore((s) => s.step !== 0);
 
   useTorqReporter();
   useLibrarySlot();
@@ -72,7 +75,11 @@ export function HubShell() {
           <FortuneCookieModal />
         </Suspense>
       )}
-      <OnboardingOverlay />
+      {onboardingShown && (
+        <Suspense fallback={null}>
+          <OnboardingOverlay />
+        </Suspense>
+      )}
     </div>
   );
 }

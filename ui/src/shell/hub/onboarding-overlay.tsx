@@ -1,22 +1,6 @@
-import { useEffect } from 'react';
-import { useAuthStore } from '../../account';
 import { ONBOARDING_STEPS, useOnboardingStore } from './onboarding-store';
 
-const START_DELAY_MS = 1200;
-
-/** Starts the steps a little after the hub appears, for a mining user who has not seen them. */
-export function useOnboardingStart(): void {
-  const eligible = useAuthStore((s) => !!s.user?.walletName && !s.user.isGuest);
-  const completed = useOnboardingStore((s) => s.completed);
-  const step = useOnboardingStore((s) => s.step);
-
-  useEffect(() => {
-    if (!eligible || completed || step !== 0) return;
-    const timer = setTimeout(() => useOnboardingStore.getState().start(), START_DELAY_MS);
-    return () => clearTimeout(timer);
-  }, [eligible, completed, step]);
-}
-
+/** The two steps; loaded by the shell only when a step is due. */
 export function OnboardingOverlay() {
   const step = useOnboardingStore((s) => s.step);
   const next = useOnboardingStore((s) => s.next);

@@ -2,7 +2,8 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type AuthUser, useAuthStore } from '../../account';
-import { OnboardingOverlay, useOnboardingStart } from './onboarding-overlay';
+import { OnboardingOverlay } from './onboarding-overlay';
+import { useOnboardingStart } from './onboarding-start';
 import { ONBOARDING_KEY, useOnboardingStore } from './onboarding-store';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

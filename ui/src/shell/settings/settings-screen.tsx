@@ -2,7 +2,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { isAnalyticsOptedOut, setAnalyticsOptOut, useAuthStore } from '../../account';
 import { copyText } from '../../account/sign-in';
 import { useUpdateInfo } from '../../desktop/update';
-import { SoundEngine, musicPlayer } from '../../media';
+import { SoundEngine, isMusicEnabled, onMusicEnabledChange, setMusicMuted } from '../../media';
 import { useHoursStore } from '../../mining';
 import { useLocaleStore, useT } from '../i18n';
 import { KeyTransferDialog, type KeyTransferMode } from './key-transfer/key-transfer-dialog';
@@ -171,14 +171,14 @@ function SwitchRow({ label, note, on, onToggle, title }: { label: string; note?:
 
 function AudioSection() {
   const t = useT();
-  const [music, setMusic] = useState(() => musicPlayer.isMusicEnabled());
+  const [music, setMusic] = useState(isMusicEnabled);
   const [sfx, setSfx] = useState(() => SoundEngine.state.sfxVolume > 0);
   // Both follow changes made from the header, the player card or another screen.
-  useEffect(() => musicPlayer.onMusicEnabledChange(setMusic), []);
+  useEffect(() => onMusicEnabledChange(setMusic), []);
   useEffect(() => SoundEngine.onSfxVolumeChange((v) => setSfx(v > 0)), []);
   return (
     <Section title={t('settings.audio')}>
-      <SwitchRow label="Music" on={music} onToggle={() => musicPlayer.setMusicMuted(music)} />
+      <SwitchRow label="Music" on={music} onToggle={() => setMusicMuted(music)} />
       <SwitchRow label="SFX" on={sfx} onToggle={() => SoundEngine.setSfxVolume(sfx ? 0 : SFX_ON_VOLUME)} />
     </Section>
   );

@@ -101,7 +101,7 @@ describe('settings screen', () => {
 
   it('SFX starts off after a stored 0 and switching it on sets 0.7; Music follows changes made elsewhere', async () => {
     localStorage.setItem('mining_app_sound_prefs', JSON.stringify({ sfxVolume: 0 }));
-    const { SettingsScreen, SoundEngine, musicPlayer } = await loadScreen();
+    const { SettingsScreen, SoundEngine, setMusicMuted, isMusicEnabled } = await loadScreen();
     const view = render(createElement(SettingsScreen));
     const sfx = view.get('[role="switch"][aria-label="SFX"]');
     const music = view.get('[role="switch"][aria-label="Music"]');
@@ -111,10 +111,10 @@ describe('settings screen', () => {
     expect(sfx.getAttribute('aria-checked')).toBe('true');
 
     expect(music.getAttribute('aria-checked')).toBe('true');
-    act(() => musicPlayer.setMusicMuted(true));
+    act(() => setMusicMuted(true));
     expect(music.getAttribute('aria-checked')).toBe('false');
     view.click(music);
-    expect(musicPlayer.isMusicEnabled()).toBe(true);
+    expect(isMusicEnabled()).toBe(true);
     view.unmount();
   });
 

@@ -1,0 +1,20 @@
+import { useEffect } from 'react';
+import { useAuthStore } from '../../account';
+import { useOnboardingStore } from './onboarding-store';
+
+const START_DELAY_MS = 1200;
+
+/** Starts the steps a little after the hub appears, for a mining user who has not seen them. */
+export function useOnboardingStart(): void {
+  const eligible = useAuthStore((s) => !!s.user?.walletName && !s.user.isGuest);
+  const completed = useOnboardingStore((s) => s.completed);
+  const step = useOnboardingStore((s) => s.step);
+
+  useEffect(() => {
+    if (!eligible || completed || step !== 0) return;
+    // The overlay is fetched during the delay, so it shows at once when its time comes.
+    import('./onboarding-overlay').catch(() => {});
+    const timer = setTimeout(() => useOnboardingStore.getState().start(), START_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [eligible, completed, step]);
+}
