@@ -91,6 +91,8 @@ function makeContext({ canvas, random, texts, colours, loop, autoplay, duel, onS
     g,
     random,
     t: texts.t.bind(texts),
+    /** a whole number with the current language's digit grouping */
+    number: texts.number.bind(texts),
     colours,
     autoplay,
     /** wager matches against the computer: `wager(amount)` resolves true once the hub accepts the stake */

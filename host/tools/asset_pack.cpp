@@ -24,6 +24,45 @@ std::optional<std::string> read_file(const fs::path& path) {
     return bytes;
 }
 
+// A Brotli stream of uncompressed meta-blocks: the decoder only copies them. Each block header is
+// ISLAST=0, four nibbles of MLEN-1, ISUNCOMPRESSED=1, padded to a byte; the stream starts with a
+// one-bit window size (16) and ends with an empty last block.
+std::string stored_brotli(const std::string& input) {
+    constexpr std::size_t block = 1 << 16;
+    std::string out;
+    out.reserve(input.size() + 3 * (input.size() / block + 1) + 1);
+    unsigned bits = 0;  // pending bits, least significant first
+    int count = 0;
+    auto put = [&](unsigned value, int width) {
+        bits |= value << count;
+        count += width;
+    };
+    auto flush = [&] {
+        for (; count > 0; count -= 8, bits >>= 8) out.push_back(static_cast<char>(bits & 0xff));
+        bits = 0;
+        count = 0;
+    };
+    put(0, 1);  // WBITS = 16
+    for (std::size_t at = 0; at < input.size(); at += block) {
+        const std::size_t length = std::min(block, input.size() - at);
+        put(0, 1);  // ISLAST
+        put(0, 2);  // MNIBBLES = 4
+        put(static_cast<unsigned>(length - 1), 16);
+        put(1, 1);  // ISUNCOMPRESSED
+        flush();
+        out.append(input, at, length);
+    }
+    put(1, 1);  // ISLAST
+    put(1, 1);  // ISLASTEMPTY
+    flush();
+    return out;
+}
+
+// Media that barely compresses (audio, images) is stored: decoding a compressed meta-block costs
+// milliseconds on the first request of a large file, for a saving of a few percent.
+constexpr double kStoreAboveRatio = 0.95;
+constexpr std::size_t kStoreFromSize = 4096;
+
 std::optional<std::string> compress(const std::string& input, int quality) {
     std::size_t capacity = BrotliEncoderMaxCompressedSize(input.size());
     if (capacity == 0) capacity = input.size() + 1024;
@@ -34,6 +73,9 @@ std::optional<std::string> compress(const std::string& input, int quality) {
                                reinterpret_cast<std::uint8_t*>(out.data()))) {
         return std::nullopt;
     }
+    if (input.size() >= kStoreFromSize && static_cast<double>(size) > kStoreAboveRatio * static_cast<double>(input.size())) {
+        return stored_brotli(input);
+    }
     out.resize(size);
     return out;
 }
@@ -43,7 +85,7 @@ std::string cache_name(const std::string& content, int quality) {
     crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(content.data()), content.size(), nullptr, 0);
     char hex[sizeof hash * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
-    return std::string(hex) + "-q" + std::to_string(quality) + ".br";
+    return std::string(hex) + "-q" + std::to_string(quality) + "-s95.br";  // s95: the store rule
 }
 
 // A cached blob is used only if it still decodes to exactly this content.

@@ -64,6 +64,35 @@ TEST(AssetPack, StoresIdenticalFilesOnceUnderSortedAbsoluteKeys) {
     for (const auto& file : pack.files) EXPECT_EQ(decompress(pack.blobs[file.blob]), expected.at(file.key)) << file.key;
 }
 
+TEST(AssetPack, IncompressibleMediaIsStoredAsPlainBrotliBlocks) {
+    TempDir dir;
+    std::mt19937 random(7);
+    auto noise = [&](std::size_t size) {
+        std::string bytes(size, '\0');
+        for (char& byte : bytes) byte = static_cast<char>(random());
+        return bytes;
+    };
+    // Sizes around the 64 KiB block edge and one below the store threshold.
+    const std::map<std::string, std::string> files{{"/index.html", "<!doctype html>"},
+                                                   {"/audio/small.ogg", noise(1000)},
+                                                   {"/audio/one-block.ogg", noise(1 << 16)},
+                                                   {"/audio/track.ogg", noise((3 << 16) + 5)}};
+    for (const auto& [key, content] : files) dir.write(key.substr(1), content);
+
+    const auto result = pack_directory(dir.path(), {.quality = 5, .jobs = 1});
+    ASSERT_TRUE(result.pack) << result.error;
+    for (const auto& file : result.pack->files) {
+        const auto& blob = result.pack->blobs[file.blob];
+        const std::string& content = files.at(file.key);
+        EXPECT_EQ(decompress(blob), content) << file.key;
+        if (content.size() >= (1 << 16)) {
+            // Three header bytes per 64 KiB block plus the closing byte: nothing was compressed.
+            EXPECT_EQ(blob.compressed.size(), content.size() + 3 * ((content.size() + 0xffff) >> 16) + 1) << file.key;
+            EXPECT_EQ(blob.compressed.compare(3, 100, content, 0, 100), 0) << file.key;
+        }
+    }
+}
+
 TEST(AssetPack, RefusesAFolderThatIsNotAWebBuild) {
     TempDir dir;
     dir.write("assets/index.js", "x");

@@ -1,4 +1,4 @@
-import { openDatabase, requestResult } from './idb';
+import { openDatabase, requestResult, sharedConnection } from './idb';
 import { protectSecret, unprotectSecret } from './secret-protection';
 import type { AuthUser, SessionRecord, StreakInfo, WalletRecord } from './types';
 
@@ -29,21 +29,8 @@ export interface IdbService {
 
 export function createIdbService(now: () => number = Date.now): IdbService {
   // Opened once; a failed open is remembered, so every later call fails the same way.
-  let dbPromise: Promise<IDBDatabase> | null = null;
-  const db = (): Promise<IDBDatabase> => {
-    if (dbPromise) return dbPromise;
-    const opened = openDatabase(IDB_NAME, IDB_VERSION, upgrade).then((conn) => {
-      conn.onversionchange = () => {
-        // Another tab upgrades or deletes the database: step aside so it is not blocked; the next
-        // operation here opens again.
-        conn.close();
-        if (dbPromise === opened) dbPromise = null;
-      };
-      return conn;
-    });
-    dbPromise = opened;
-    return opened;
-  };
+  const connection = sharedConnection(() => openDatabase(IDB_NAME, IDB_VERSION, upgrade));
+  const db = () => connection.get();
 
   async function run<T>(store: StoreName, mode: IDBTransactionMode, op: (s: IDBObjectStore) => IDBRequest<T>): Promise<T> {
     const conn = await db();

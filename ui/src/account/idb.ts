@@ -28,3 +28,38 @@ export function openDatabase(
     request.onblocked = () => console.warn(`[idb] opening ${name} waits for another tab to close it`);
   });
 }
+
+/**
+ * One connection shared by every caller, opened on first use. When another tab upgrades or deletes
+ * the database this connection closes and is forgotten, so that tab is not blocked; the next call
+ * opens again. A failed open is remembered unless `retryFailedOpen` (a blocked open may succeed later).
+ */
+export function sharedConnection(
+  open: () => Promise<IDBDatabase>,
+  { retryFailedOpen = false } = {},
+): { get(): Promise<IDBDatabase>; forget(): void } {
+  let current: Promise<IDBDatabase> | null = null;
+  return {
+    get() {
+      if (current) return current;
+      const opened: Promise<IDBDatabase> = open().then(
+        (conn) => {
+          conn.onversionchange = () => {
+            conn.close();
+            if (current === opened) current = null;
+          };
+          return conn;
+        },
+        (err: unknown) => {
+          if (retryFailedOpen && current === opened) current = null;
+          throw err;
+        },
+      );
+      current = opened;
+      return opened;
+    },
+    forget() {
+      current = null;
+    },
+  };
+}

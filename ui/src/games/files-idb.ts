@@ -1,21 +1,18 @@
 // The fallback form of the game file store, for platforms without a usable Cache Storage: one
 // IndexedDB object store keyed "{id}/{path}" holding each file's bytes.
-import { openDatabase, requestResult } from '../account/idb';
+import { openDatabase, requestResult, sharedConnection } from '../account/idb';
 
 export const FILES_DB_NAME = 'tapquarry-files';
 const FILES_STORE = 'files';
 
-let dbPromise: Promise<IDBDatabase> | null = null;
-
-function db(): Promise<IDBDatabase> {
-  dbPromise ??= openDatabase(FILES_DB_NAME, 1, (database) => {
-    if (!database.objectStoreNames.contains(FILES_STORE)) database.createObjectStore(FILES_STORE);
-  }).catch((err: unknown) => {
-    dbPromise = null; // a later call may succeed (a blocked open, for one)
-    throw err;
-  });
-  return dbPromise;
-}
+const connection = sharedConnection(
+  () =>
+    openDatabase(FILES_DB_NAME, 1, (database) => {
+      if (!database.objectStoreNames.contains(FILES_STORE)) database.createObjectStore(FILES_STORE);
+    }),
+  { retryFailedOpen: true }, // a later call may succeed (a blocked open, for one)
+);
+const db = () => connection.get();
 
 async function store(mode: IDBTransactionMode): Promise<IDBObjectStore> {
   return (await db()).transaction(FILES_STORE, mode).objectStore(FILES_STORE);
@@ -46,5 +43,5 @@ export async function idbDeletePrefix(prefix: string): Promise<void> {
 
 /** For tests: forget the open connection so a fresh fake database can be used. */
 export function resetFilesDbForTests(): void {
-  dbPromise = null;
+  connection.forget();
 }
