@@ -42,3 +42,33 @@ export function chipRow(g, chips, centreX, y, colours, { width = 104, height = 3
 
 /** Index of the box holding (x, y), or -1. */
 export const hitBox = (boxes, x, y) => boxes.findIndex((b) => x >= b.x && x <= b.x + b.w && y >= b.y && y <= b.y + b.h);
+
+/**
+ * Breaks `value` into lines no wider than `maxWidth` in the current font of `g` (set it first). Lines
+ * break at spaces and after hyphens; a piece longer than a whole line is cut between letters.
+ * @returns {string[]}
+ */
+export function wrapLines(g, value, maxWidth) {
+  const fits = (text) => g.measureText(text).width <= maxWidth;
+  const lines = [];
+  let line = '';
+  for (const word of value.split(/\s+/).filter(Boolean)) {
+    word.split(/(?<=-)(?=.)/).forEach((piece, i) => {
+      const joined = line ? `${line}${i ? '' : ' '}${piece}` : piece;
+      if (fits(joined)) {
+        line = joined;
+        return;
+      }
+      if (line) lines.push(line);
+      line = piece;
+      while (!fits(line) && line.length > 1) {
+        let cut = line.length - 1;
+        while (cut > 1 && !fits(line.slice(0, cut))) cut -= 1;
+        lines.push(line.slice(0, cut));
+        line = line.slice(cut);
+      }
+    });
+  }
+  if (line) lines.push(line);
+  return lines;
+}

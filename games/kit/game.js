@@ -18,6 +18,8 @@ import { applyTheme, themeColours } from './theme.js';
  *   keyUp?(key: string): void,
  *   resize?(): void,
  *   leaderboardValue?(): number,
+ *   leaderboardPath?(): string,
+ *   summary?(): { key: string, vars?: Record<string, unknown> },
  * }} Round
  *
  * @typedef {{
@@ -56,7 +58,7 @@ function buildPage() {
     <button class="kit-button" type="button" data-kit="play" data-text="play"></button>`;
   const end = el('div', 'kit-panel', { 'data-kit': 'end' });
   end.hidden = true;
-  end.innerHTML = `<h1 data-text="over"></h1><div class="kit-big" data-kit="final">0</div><p data-kit="end-best"></p>
+  end.innerHTML = `<h1 data-text="over"></h1><div class="kit-big" data-kit="final">0</div><p class="kit-summary" data-kit="end-summary"></p><p data-kit="end-best"></p>
     <button class="kit-button" type="button" data-kit="again" data-text="again"></button>
     <button class="kit-button secondary" type="button" data-kit="end-exit" data-text="exit"></button>`;
   const paused = el('div', 'kit-panel', { 'data-kit': 'paused' });
@@ -91,6 +93,10 @@ function makeContext({ canvas, random, texts, colours, loop, autoplay, duel, onS
     g,
     random,
     t: texts.t.bind(texts),
+    /** the hub's language ('en' or 'ru') */
+    get locale() {
+      return texts.locale;
+    },
     /** a whole number with the current language's digit grouping */
     number: texts.number.bind(texts),
     colours,
@@ -137,6 +143,7 @@ export function runGame(game) {
   let startedAt = 0;
   let nextRoundTimer = 0;
   let info = { key: '', vars: {} }; // kept as a text key so that a language switch rewrites it
+  let summary = { key: '', vars: {} }; // the round's own line on the end panel, kept the same way
 
   const showInfo = () => (page.info.textContent = info.key ? texts.t(info.key, info.vars) : '');
 
@@ -145,6 +152,8 @@ export function runGame(game) {
   };
   texts.onChange(showBest);
   texts.onChange(showInfo);
+  const showSummary = () => (page.find('end-summary').textContent = summary.key ? texts.t(summary.key, summary.vars) : '');
+  texts.onChange(showSummary);
   const showScore = () => (page.score.textContent = texts.number(ctx ? ctx.score : 0));
   texts.onChange(showScore);
 
@@ -227,6 +236,9 @@ export function runGame(game) {
     round.draw();
     const score = Math.max(0, Math.round(ctx.score));
     const boardValue = round.leaderboardValue ? round.leaderboardValue() : score;
+    const boardPath = round.leaderboardPath ? round.leaderboardPath() : game.leaderboard;
+    summary = { key: '', vars: {}, ...round.summary?.() };
+    showSummary();
     const duration = Math.max(0.1, Math.round((loop.time - startedAt) * 10) / 10);
     round = null;
     roundsPlayed += 1;
@@ -240,7 +252,7 @@ export function runGame(game) {
     page.end.hidden = false;
     showBest();
     hub.ended({ duration, score, mode: game.mode });
-    void hub.submitScore(game.leaderboard, boardValue);
+    void hub.submitScore(boardPath, boardValue);
     if (auto.enabled && (auto.rounds === 0 || roundsPlayed < auto.rounds)) scheduleNextRound();
   }
 

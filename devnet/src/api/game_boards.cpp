@@ -18,6 +18,8 @@ const std::vector<game_board>& game_boards() {
          "elo"},
         {"trivia-run", "Trivia Run", "solo_en", "leaderboard", {{"mode", "solo"}, {"language", "en"}},
          board_aggregate::best, "score"},
+        {"trivia-run", "Trivia Run", "solo_ru", "leaderboard", {{"mode", "solo"}, {"language", "ru"}},
+         board_aggregate::best, "score"},
         {"card-table", "Card Table", "hands", "leaderboard/by-hands", {}, board_aggregate::total, "hands"},
         {"three-line", "Three Line", "vs_ai", "leaderboard", {{"mode", "vs_ai"}}, board_aggregate::best, "score"},
         {"slide-grid", "Slide Grid", "puzzle", "leaderboard", {{"mode", "puzzle"}}, board_aggregate::best, "score"},

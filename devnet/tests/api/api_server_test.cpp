@@ -289,10 +289,17 @@ TEST_F(api_server, scores_and_leaderboards) {
     EXPECT_EQ(post("/api/block-stack/leaderboard?mode=sprint", {{"walletName", "lb-cid"}, {"score", 1}}).status, 404);
     EXPECT_EQ(post("/api/block-stack/leaderboard?mode=marathon", {{"walletName", "lb-cid"}, {"score", -1}}).status,
               400);
+    // Trivia keeps one board per question language.
+    ASSERT_EQ(post("/api/trivia-run/leaderboard?mode=solo&language=ru", {{"walletName", "lb-ann"}, {"score", 1750}}).status,
+              200);
+    EXPECT_EQ(post("/api/trivia-run/leaderboard?mode=solo&language=de", {{"walletName", "lb-ann"}, {"score", 1}}).status,
+              404);
     const std::pair<const char*, json> lists[] = {
         {"/api/king-board/leaderboard?mode=ai_normal&limit=50", json::array()},
         {"/api/gem-swap/leaderboard?metric=levels_completed&limit=50", json::array()},
         {"/api/trivia-run/leaderboard?mode=solo&language=en&limit=50", json::array()},
+        {"/api/trivia-run/leaderboard?mode=solo&language=ru&limit=50",
+         json::array({{{"rank", 1}, {"walletName", "lb-ann"}, {"value", 1750}}})},
         {"/api/tile-merge/leaderboard?mode=endless&limit=50&_=1734150000000_0",
          json::array({{{"rank", 1}, {"walletName", "lb-ann"}, {"value", 2048}},
                       {{"rank", 2}, {"walletName", "lb-bob"}, {"value", 1024}}})},

@@ -90,3 +90,19 @@ describe('three-line duel', () => {
     await page.close();
   });
 });
+
+describe('trivia-run language', () => {
+  it('plays a Russian hub’s run in Russian and posts it to the Russian board', async () => {
+    const wallet = 'harness-trivia-ru';
+    const { page } = await stage.open('trivia-run', { wallet, locale: 'ru', query: 'autoplay=1&seed=11&speed=8' });
+    await hub.waitFor(page, 'game:ended', 90_000);
+    const holders = async (language: string) => {
+      const list = `${stage.devnet.origin}/api/trivia-run/leaderboard?mode=solo&language=${language}`;
+      const body = (await (await fetch(list)).json()) as { entries: { walletName: string }[] };
+      return body.entries.map((e) => e.walletName);
+    };
+    await expect.poll(() => holders('ru')).toContain(wallet);
+    expect(await holders('en')).not.toContain(wallet);
+    await page.close();
+  });
+});

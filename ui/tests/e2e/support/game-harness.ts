@@ -14,6 +14,7 @@ export const GAMES = [
   { id: 'sea-grid', mode: 'daily', leaderboard: '/sea-grid/leaderboard?mode=daily', titleRu: 'Морской бой', announcedBytes: 200 * 1024 },
   { id: 'king-board', mode: 'ai_normal', leaderboard: '/king-board/leaderboard?mode=ai_normal', titleRu: 'Шахматы', announcedBytes: 250 * 1024 },
   { id: 'slide-grid', mode: 'puzzle', leaderboard: '/slide-grid/leaderboard?mode=puzzle', titleRu: 'Пятнашки', announcedBytes: 150 * 1024 },
+  { id: 'trivia-run', mode: 'solo', leaderboard: '/trivia-run/leaderboard?mode=solo&language=en', titleRu: 'Викторина', announcedBytes: 180 * 1024 },
   { id: 'card-table', mode: 'nlhe', leaderboard: '/card-table/leaderboard/by-hands', titleRu: 'Покер', announcedBytes: 800 * 1024 },
 ] as const;
 
