@@ -18,6 +18,8 @@ from host_test_case import DevnetHostTestCase  # noqa: E402
 
 RESULTS = os.environ.get("TAPQUARRY_TEST_OUTPUT") or tempfile.mkdtemp(prefix="tapquarry-ui-devnet-")
 HEX64 = re.compile(r"^[0-9a-f]{64}$")
+# As long as devnet allows, in one word: it must wrap or be cut short, never run off the window.
+LONG_NAME = ("averylongwalletname" * 4)[:64]
 
 READ_WALLET_RECORD = """
 const [name, done] = arguments;
@@ -32,6 +34,8 @@ open.onsuccess = () => {
 
 
 class DevnetSignInTest(DevnetHostTestCase):
+    devnet_args = ["--wallet", LONG_NAME]
+
     def wallet_record(self, host, name):
         answer = host.execute_async(READ_WALLET_RECORD, name)
         self.assertNotIn("error", answer)
@@ -87,18 +91,35 @@ class DevnetSignInTest(DevnetHostTestCase):
         host.wait_for(SIGN_IN)
         host.listen_for_errors()
         # The wallet was never asked: the miner's initialisation is refused with exit code 402.
-        link = sign_in(host, profile, self.devnet, "bob", approve=False)
-        self.assertTrue(self.wallet_record(host, "bob")["user"]["isAuthorized"])
+        link = sign_in(host, profile, self.devnet, LONG_NAME, approve=False)
+        self.assertTrue(self.wallet_record(host, LONG_NAME)["user"]["isAuthorized"])
         host.wait_text("Mining is failing: keys not registered.", ".mining-panel .keys-banner", timeout=30)
+        host.execute("document.querySelector('.keys-banner').scrollIntoView({ block: 'center' });")
         host.screenshot(os.path.join(RESULTS, "host-keys-not-registered.png"))
+        self.assertEqual(host.off_the_edge(), [])
 
         # Re-install keys: back to the waiting screen with the same link, approved this time.
         host.button("Re-install keys →", ".keys-banner").click()
         host.wait_text("Re-confirm", CONFIRM)
-        approve_link(self.devnet, link, "bob")
-        confirm_in_wallet(host, "bob")
+        self.assertEqual(host.off_the_edge(), [])
+        approve_link(self.devnet, link, LONG_NAME)
+        confirm_in_wallet(host, LONG_NAME)
         host.wait_gone(".keys-banner")
         start_mining(host)
+
+        # The shell's other places for the name: the leaders in hours, the row's details, the profile.
+        host.button("Leaders", "nav").click()
+        host.button("Hours").click()
+        host.wait_text(LONG_NAME, ".leader-row.is-mine")
+        # The first sign-in's confetti lies over the screen for a while, and WebDriver will not click
+        # through it.
+        host.execute("document.querySelector('.leader-row.is-mine').click();")
+        host.wait_text(LONG_NAME, ".leader-details")
+        self.assertEqual(host.off_the_edge(), [])
+        host.button("Close", ".leader-details").click()
+        host.button("Profile", "nav").click()
+        host.wait_text(LONG_NAME, ".identity-card")
+        self.assertEqual(host.off_the_edge(), [])
         self.assertEqual(host.errors(), [])
         self.assert_no_page_errors(host)
 

@@ -633,6 +633,38 @@ class Host(_Service):
                 return None
             raise
 
+    # Each text's own extent against the box that clips or scrolls it (or the window); an ellipsis
+    # that cuts it short is fine.
+    OFF_THE_EDGE = """
+        const found = [];
+        const texts = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let node = texts.nextNode(); node; node = texts.nextNode()) {
+          if (!node.textContent.trim()) continue;
+          const range = document.createRange();
+          range.selectNodeContents(node);
+          const text = range.getBoundingClientRect();
+          if (text.width === 0) continue;
+          let limit = { left: 0, right: document.documentElement.clientWidth };
+          let ellipsis = false;
+          for (let box = node.parentElement; box && box !== document.documentElement; box = box.parentElement) {
+            const style = getComputedStyle(box);
+            if (style.textOverflow === 'ellipsis') ellipsis = true;
+            if (style.overflowX !== 'visible') {
+              limit = box.getBoundingClientRect();
+              break;
+            }
+          }
+          if (!ellipsis && (text.right > limit.right + 1 || text.left < limit.left - 1)) {
+            found.push(`${node.parentElement.tagName.toLowerCase()}.${node.parentElement.className}: ${node.textContent.trim().slice(0, 40)}`);
+          }
+        }
+        return found;
+    """
+
+    def off_the_edge(self):
+        """Texts that run past the window's edge or are cut off by the box around them."""
+        return self.execute(self.OFF_THE_EDGE)
+
     def wait_script(self, script, *args, what=None, timeout=20.0):
         """Waits until `script` returns something truthy; returns that."""
         return wait_until(lambda: self.execute(script, *args), what or script, timeout)
