@@ -311,9 +311,10 @@ runGame({
       const sizing = turn && legal.raise && legal.raise.min < legal.raise.max;
 
       // Sizes: presets, then a slider between the smallest raise and all-in.
-      boxes.presets = PRESETS.map(([key, part], i) => {
+      const chosenPreset = sizing ? PRESETS.findIndex(([, part]) => sized(part) === raiseTo) : -1;
+      boxes.presets = PRESETS.map(([key], i) => {
         const box = { x: 14 + i * 100, y: 532, w: 92, h: 34 };
-        const chosen = sizing && sized(part) === raiseTo;
+        const chosen = i === chosenPreset;
         g.globalAlpha = sizing ? 1 : 0.3;
         roundedRect(g, box.x, box.y, box.w, box.h, 17, chosen ? colours.accent2 || colours.accent : 'rgba(255, 255, 255, 0.06)');
         text(g, ctx.t(key), box.x + box.w / 2, box.y + box.h / 2 + 1, 14, colours.ink, colours.font, 700);
