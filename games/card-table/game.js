@@ -5,7 +5,7 @@ import { runGame } from './kit/game.js';
 import { legalActions, nextButton, potTotal } from './betting.js';
 import { advance, DECK, dealHand, playAction, waitingToAdvance } from './hand.js';
 import { chooseAction, STYLES } from './players.js';
-import { CATEGORIES } from './rules.js';
+import { CATEGORIES, evaluateHand } from './rules.js';
 import {
   betSpot, cardSpot, CENTRE, drawBet, drawButton, drawCard, drawDealer, drawFelt, drawSeat, PLAYER_SPOT, SEAT_BOX, SEAT_SPOTS, VIEW,
 } from './view.js';
@@ -73,7 +73,8 @@ runGame({
     let said = []; // what each seat did last on this street
     let raiseTo = 0;
     let banner = null; // { key, vars, colour } over the action row
-    let waiting = 0; // id of the scheduled step; a newer step or a skip makes older ones void
+    let waiting = 0; // id of the scheduled step (0: none); a newer step or a skip makes older ones void
+    let lastId = 0;
     let view = { scale: 1, x: 0, y: 0 };
     let boxes = { chips: [], deal: null, leave: null, presets: [], minus: null, plus: null, track: null, actions: {} };
     let dragging = false;
@@ -84,7 +85,8 @@ runGame({
     const myTurn = () => phase === 'play' && hand && !hand.result && hand.betting.toAct === 0 && !waiting;
 
     function later(seconds, fn) {
-      const id = ++waiting;
+      const id = ++lastId;
+      waiting = id;
       ctx.after(seconds, () => {
         if (waiting !== id) return;
         waiting = 0;
@@ -213,6 +215,10 @@ runGame({
 
     function drawSetup(g, colours) {
       drawFelt(g);
+      // The seats of the table being chosen, as they will be dealt in.
+      const chips = ctx.number(START_STACK);
+      SEAT_SPOTS[opponents].forEach((spot, i) => drawSeat(g, spot, { name: ctx.t(`name${i + 1}`), chips }, colours));
+      drawSeat(g, PLAYER_SPOT, { name: ctx.t('you'), chips, w: 168 }, colours);
       text(g, ctx.t('opponents'), CENTRE.x, CENTRE.y - 64, 18, colours.ink, colours.font, 800);
       boxes.chips = chipRow(g, OPPONENT_CHOICES.map((n) => ({ label: String(n), chosen: n === opponents })), CENTRE.x, CENTRE.y - 40, colours, { width: 64 });
       const [small, big] = BLINDS[0];
@@ -246,10 +252,10 @@ runGame({
         if (!s.out && seat > 0) {
           const at = cardSpot(spot, 30);
           const faces = shown.has(seat) ? hand.holes[seat] : [null, null];
-          faces.forEach((card, i) => drawCard(g, card, at.x + i * 18, at.y, 30, 42, { dim: s.folded, lit: winners[seat] ? colours.accent : '' }));
+          faces.forEach((card, i) => drawCard(g, card, at.x + i * 32, at.y, 30, 42, { dim: s.folded, lit: winners[seat] ? colours.accent : '' }));
         }
         if (!s.out && seat === 0) {
-          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 350, 56, 80, { dim: s.folded, lit: winners[0] ? colours.accent : '' }));
+          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 356, 56, 80, { dim: s.folded, lit: winners[0] ? colours.accent : '' }));
         }
         if (s.bet > 0 && !result) drawBet(g, betSpot(spot), ctx.number(s.bet), colours);
 
@@ -267,6 +273,9 @@ runGame({
         } else if (s.allIn) {
           note = ctx.t('all-in');
           noteColour = colours.hot;
+        } else if (seat === 0 && hand.board.length) {
+          note = ctx.t(categoryKey(evaluateHand([...hand.holes[0], ...hand.board]))); // what the player holds so far
+          noteColour = colours.inkSoft;
         }
         if (result && winners[seat]) drawBet(g, betSpot(spot), `+${ctx.number(result.won[seat] - result.returned[seat])}`, colours);
         const chips = out ? ctx.t('out') : ctx.number(result ? result.stacks[seat] : s.stack);
