@@ -1,6 +1,6 @@
 // Card Table: no-limit hold'em against three to five computer players. A table lasts until the player
 // has every chip or none (or leaves); the blinds rise every ten hands. The board counts hands played.
-import { chipRow, hitBox, roundedRect, text } from './kit/draw.js';
+import { chipRow, hitBox, roundedRect, text, wrapLines } from './kit/draw.js';
 import { runGame } from './kit/game.js';
 import { legalActions, nextButton, potTotal } from './betting.js';
 import { advance, DECK, dealHand, playAction, waitingToAdvance } from './hand.js';
@@ -222,7 +222,9 @@ runGame({
       text(g, ctx.t('opponents'), CENTRE.x, CENTRE.y - 64, 18, colours.ink, colours.font, 800);
       boxes.chips = chipRow(g, OPPONENT_CHOICES.map((n) => ({ label: String(n), chosen: n === opponents })), CENTRE.x, CENTRE.y - 40, colours, { width: 64 });
       const [small, big] = BLINDS[0];
-      wrapText(g, ctx.t('setupLine', { stack: ctx.number(START_STACK), small, big, n: HANDS_PER_LEVEL }), CENTRE.x, CENTRE.y + 36, 250, 14, colours.inkSoft, colours.font);
+      g.font = `600 14px ${colours.font}`;
+      const setup = ctx.t('setupLine', { stack: ctx.number(START_STACK), small, big, n: HANDS_PER_LEVEL });
+      wrapLines(g, setup, 250).forEach((line, i) => text(g, line, CENTRE.x, CENTRE.y + 36 + i * 20, 14, colours.inkSoft, colours.font, 600));
       boxes.deal = drawButton(g, { x: 110, y: 560, w: 200, h: 60 }, { label: ctx.t('deal'), hint: '↵', primary: true }, colours);
     }
 
@@ -431,14 +433,3 @@ runGame({
   },
 });
 
-/** Centred text broken into lines no wider than `width`. */
-function wrapText(g, value, x, y, width, size, fill, font) {
-  g.font = `600 ${size}px ${font}`;
-  const lines = [];
-  for (const word of value.split(' ')) {
-    const line = lines.length ? `${lines[lines.length - 1]} ${word}` : word;
-    if (lines.length && g.measureText(line).width <= width) lines[lines.length - 1] = line;
-    else lines.push(word);
-  }
-  lines.forEach((line, i) => text(g, line, x, y + i * size * 1.4, size, fill, font, 600));
-}
