@@ -21,6 +21,7 @@ const STREET_S = 0.7;
 const SHOWDOWN_S = 3.2;
 const FOLD_WIN_S = 1.5;
 const CLOSE_S = 2.2;
+const DEAL_S = 0.25; // a dealt card slides in
 // Keys by letter, and the same keys on a Russian layout.
 const KEYS = { f: 'fold', а: 'fold', c: 'call', с: 'call', r: 'raise', к: 'raise', a: 'all-in', ф: 'all-in', l: 'leave', д: 'leave' };
 
@@ -72,6 +73,7 @@ runGame({
     let hand = null;
     let said = []; // what each seat did last on this street
     let raiseTo = 0;
+    let dealtAt = { holes: 0, board: [] }; // game time each card appeared, for the deal's slide
     let banner = null; // { key, vars, colour } over the action row
     let waiting = 0; // id of the scheduled step (0: none); a newer step or a skip makes older ones void
     let lastId = 0;
@@ -114,6 +116,7 @@ runGame({
       const [small, big] = blinds();
       hand = dealHand({ stacks, button, smallBlind: small, bigBlind: big, deck: ctx.random.shuffle([...DECK]) });
       said = players.map(() => null);
+      dealtAt = { holes: ctx.time, board: [] };
       banner = null;
       ctx.setScore(handsPlayed);
       ctx.setInfo('hand', { n: handsPlayed, small, big });
@@ -128,6 +131,7 @@ runGame({
       if (waitingToAdvance(hand)) {
         return later(STREET_S, () => {
           hand = advance(hand);
+          while (dealtAt.board.length < hand.board.length) dealtAt.board.push(ctx.time);
           said = said.map(() => null);
           proceed();
         });
@@ -211,6 +215,9 @@ runGame({
     // Automatic play starts at once with a random table.
     if (ctx.autoplay) sitDown(OPPONENT_CHOICES[ctx.random.int(OPPONENT_CHOICES.length)]);
 
+    /** 1 as a card is dealt at game time `at`, down to 0 once it has slid into place. */
+    const arriving = (at) => Math.max(0, 1 - (ctx.time - (at ?? -DEAL_S)) / DEAL_S);
+
     const toView = (x, y) => [(x - view.x) / view.scale, (y - view.y) / view.scale];
 
     function drawSetup(g, colours) {
@@ -240,7 +247,7 @@ runGame({
       const left = CENTRE.x - (cw * 5 + gap * 4) / 2;
       for (let i = 0; i < 5; i++) {
         const card = hand.board[i];
-        if (card) drawCard(g, card, left + i * (cw + gap), CENTRE.y - 32, cw, 64);
+        if (card) drawCard(g, card, left + i * (cw + gap), CENTRE.y - 32, cw, 64, { arriving: arriving(dealtAt.board[i]) });
         else roundedRect(g, left + i * (cw + gap), CENTRE.y - 32, cw, 64, 6, 'rgba(255, 255, 255, 0.06)');
       }
 
@@ -254,10 +261,10 @@ runGame({
         if (!s.out && seat > 0) {
           const at = cardSpot(spot, 30);
           const faces = shown.has(seat) ? hand.holes[seat] : [null, null];
-          faces.forEach((card, i) => drawCard(g, card, at.x + i * 32, at.y, 30, 42, { dim: s.folded, lit: winners[seat] ? colours.accent : '' }));
+          faces.forEach((card, i) => drawCard(g, card, at.x + i * 32, at.y, 30, 42, { dim: s.folded, lit: winners[seat] ? colours.accent : '', arriving: arriving(dealtAt.holes) }));
         }
         if (!s.out && seat === 0) {
-          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 356, 56, 80, { dim: s.folded, lit: winners[0] ? colours.accent : '' }));
+          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 356, 56, 80, { dim: s.folded, lit: winners[0] ? colours.accent : '', arriving: arriving(dealtAt.holes) }));
         }
         if (s.bet > 0 && !result) drawBet(g, betSpot(spot), ctx.number(s.bet), colours);
 

@@ -59,10 +59,11 @@ export function drawFelt(g) {
 
 /**
  * A card face up (`card` like "Td"), or its back when `card` is null. `dim` greys it (a folded hand),
- * `lit` rings it (a winning hand).
+ * `lit` rings it (a winning hand), `arriving` (1 → 0) slides it in as it is dealt.
  */
-export function drawCard(g, card, x, y, w, h, { dim = false, lit = '' } = {}) {
-  g.globalAlpha = dim ? 0.4 : 1;
+export function drawCard(g, card, x, y, w, h, { dim = false, lit = '', arriving = 0 } = {}) {
+  g.globalAlpha = (dim ? 0.4 : 1) * (1 - arriving);
+  y -= arriving * 14;
   const r = Math.max(3, w * 0.12);
   g.shadowColor = 'rgba(0, 0, 0, 0.35)';
   g.shadowBlur = 6;
