@@ -93,6 +93,36 @@ class DevnetGamesTest(DevnetHostTestCase):
         host.wait_gone(RUNNER)
         self.assertEqual(host.url, "tapquarry://app/")
 
+    def test_king_board_thinks_in_a_worker(self):
+        host = self.open_host()
+        host.wait_for(SIGN_IN)
+        host.execute("localStorage.setItem('fortune_cookie_shown_date', new Date().toISOString().slice(0, 10));"
+                     "localStorage.setItem('tq:gift-arcade-seen', '1');"
+                     "localStorage.setItem('tapquarry-onboarding', JSON.stringify({ state: { completed: true }, version: 0 }));")
+        host.find(f"{SIGN_IN} input[name=wallet]").type(WALLET)
+        host.button("Play without mining", SIGN_IN).click()
+        host.button("Games").click()
+        card = '[data-screen="games"] [data-game-id="king-board"]'
+        host.wait_for(card, timeout=30)
+        host.button("Install", card).click()
+        host.button("Play", card, timeout=30).click()
+        host.wait_for(f'{RUNNER}[data-ready="true"]', timeout=20)
+        host.switch_to_frame(host.find(f"{RUNNER} iframe"))
+        try:
+            host.find('[data-kit="play"]').click()
+            self.assertEqual(host.execute("return document.documentElement.dataset.engine;"), "worker")
+            # e2-e4 from the keyboard (the cursor starts on e2), then the computer's answer from its worker.
+            host.execute("for (const key of ['Enter', 'ArrowUp', 'ArrowUp', 'Enter']) "
+                         "window.dispatchEvent(new KeyboardEvent('keydown', { key }));")
+            wait_until(lambda: host.execute("return document.documentElement.dataset.thinking;") == "yes",
+                       "the computer thinking")
+            wait_until(lambda: host.execute("return document.documentElement.dataset.thinking;") == "no",
+                       "the computer's answer")
+            self.assertEqual(host.execute("return document.documentElement.dataset.engine;"), "worker")
+        finally:
+            host.switch_to_top()
+        host.screenshot(os.path.join(RESULTS, "host-king-board.png"))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
