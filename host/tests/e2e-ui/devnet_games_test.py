@@ -2,7 +2,7 @@
 """The game hub inside the real host against devnet: install Star Tap from the library view with
 launch it in its frame (served from devnet's origin, without the bridge), play an
 automated round, and find the credited hours and the score on devnet; a "_blank" link inside the
-game goes to the link opener."""
+game goes to the link opener. King Board's engine thinks in a worker inside the host's frame."""
 import os
 import sys
 import tempfile
@@ -42,7 +42,8 @@ class DevnetGamesTest(DevnetHostTestCase):
     def total_earned(self):
         return self.api(f"/hours/balance?wallet={WALLET}")["totalEarned"]
 
-    def test_install_launch_and_a_round_credit_hours_and_score(self):
+    def open_games(self):
+        """The host signed in without mining, on the games library."""
         host = self.open_host()
         host.wait_for(SIGN_IN)
         # Today's cookie, the onboarding steps and the one-time gift are done: nothing opens over the hub.
@@ -52,7 +53,10 @@ class DevnetGamesTest(DevnetHostTestCase):
         host.find(f"{SIGN_IN} input[name=wallet]").type(WALLET)
         host.button("Play without mining", SIGN_IN).click()
         host.button("Games").click()
+        return host
 
+    def test_install_launch_and_a_round_credit_hours_and_score(self):
+        host = self.open_games()
         host.wait_for(CARD, timeout=30)
         host.button("Install", CARD).click()
         play = host.button("Play", CARD, timeout=30)
@@ -94,14 +98,7 @@ class DevnetGamesTest(DevnetHostTestCase):
         self.assertEqual(host.url, "tapquarry://app/")
 
     def test_king_board_thinks_in_a_worker(self):
-        host = self.open_host()
-        host.wait_for(SIGN_IN)
-        host.execute("localStorage.setItem('fortune_cookie_shown_date', new Date().toISOString().slice(0, 10));"
-                     "localStorage.setItem('tq:gift-arcade-seen', '1');"
-                     "localStorage.setItem('tapquarry-onboarding', JSON.stringify({ state: { completed: true }, version: 0 }));")
-        host.find(f"{SIGN_IN} input[name=wallet]").type(WALLET)
-        host.button("Play without mining", SIGN_IN).click()
-        host.button("Games").click()
+        host = self.open_games()
         card = '[data-screen="games"] [data-game-id="king-board"]'
         host.wait_for(card, timeout=30)
         host.button("Install", card).click()
