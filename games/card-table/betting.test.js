@@ -42,6 +42,8 @@ describe('blinds and turn order', () => {
     const hand = start([500, 500, 7]);
     expect(hand.seats[2]).toMatchObject({ bet: 7, allIn: true });
     expect(legalActions(hand).call).toBe(20);
+    // Once the others fold, the small blind already covers the all-in: nothing is left to decide.
+    expect(act(hand, { type: 'fold' }).toAct).toBe(-1);
   });
 });
 

@@ -1,11 +1,11 @@
 // Card Table: no-limit hold'em against three to five computer players. A table lasts until the player
 // has every chip or none (or leaves); the blinds rise every ten hands. The board counts hands played.
-import { chipRow, hitBox, roundedRect, text } from './kit/draw.js';
+import { chipRow, hitBox, roundedRect, text, wrapLines } from './kit/draw.js';
 import { runGame } from './kit/game.js';
 import { legalActions, nextButton, potTotal } from './betting.js';
 import { advance, DECK, dealHand, playAction, waitingToAdvance } from './hand.js';
 import { chooseAction, STYLES } from './players.js';
-import { CATEGORIES } from './rules.js';
+import { CATEGORIES, evaluateHand } from './rules.js';
 import {
   betSpot, cardSpot, CENTRE, drawBet, drawButton, drawCard, drawDealer, drawFelt, drawSeat, PLAYER_SPOT, SEAT_BOX, SEAT_SPOTS, VIEW,
 } from './view.js';
@@ -21,6 +21,7 @@ const STREET_S = 0.7;
 const SHOWDOWN_S = 3.2;
 const FOLD_WIN_S = 1.5;
 const CLOSE_S = 2.2;
+const DEAL_S = 0.25; // a dealt card slides in
 // Keys by letter, and the same keys on a Russian layout.
 const KEYS = { f: 'fold', а: 'fold', c: 'call', с: 'call', r: 'raise', к: 'raise', a: 'all-in', ф: 'all-in', l: 'leave', д: 'leave' };
 
@@ -72,8 +73,10 @@ runGame({
     let hand = null;
     let said = []; // what each seat did last on this street
     let raiseTo = 0;
+    let dealtAt = { holes: 0, board: [] }; // game time each card appeared, for the deal's slide
     let banner = null; // { key, vars, colour } over the action row
-    let waiting = 0; // id of the scheduled step; a newer step or a skip makes older ones void
+    let waiting = 0; // id of the scheduled step (0: none); a newer step or a skip makes older ones void
+    let lastId = 0;
     let view = { scale: 1, x: 0, y: 0 };
     let boxes = { chips: [], deal: null, leave: null, presets: [], minus: null, plus: null, track: null, actions: {} };
     let dragging = false;
@@ -84,7 +87,8 @@ runGame({
     const myTurn = () => phase === 'play' && hand && !hand.result && hand.betting.toAct === 0 && !waiting;
 
     function later(seconds, fn) {
-      const id = ++waiting;
+      const id = ++lastId;
+      waiting = id;
       ctx.after(seconds, () => {
         if (waiting !== id) return;
         waiting = 0;
@@ -112,6 +116,7 @@ runGame({
       const [small, big] = blinds();
       hand = dealHand({ stacks, button, smallBlind: small, bigBlind: big, deck: ctx.random.shuffle([...DECK]) });
       said = players.map(() => null);
+      dealtAt = { holes: ctx.time, board: [] };
       banner = null;
       ctx.setScore(handsPlayed);
       ctx.setInfo('hand', { n: handsPlayed, small, big });
@@ -126,6 +131,7 @@ runGame({
       if (waitingToAdvance(hand)) {
         return later(STREET_S, () => {
           hand = advance(hand);
+          while (dealtAt.board.length < hand.board.length) dealtAt.board.push(ctx.time);
           said = said.map(() => null);
           proceed();
         });
@@ -209,14 +215,23 @@ runGame({
     // Automatic play starts at once with a random table.
     if (ctx.autoplay) sitDown(OPPONENT_CHOICES[ctx.random.int(OPPONENT_CHOICES.length)]);
 
+    /** 1 as a card is dealt at game time `at`, down to 0 once it has slid into place. */
+    const arriving = (at) => Math.max(0, 1 - (ctx.time - (at ?? -DEAL_S)) / DEAL_S);
+
     const toView = (x, y) => [(x - view.x) / view.scale, (y - view.y) / view.scale];
 
     function drawSetup(g, colours) {
       drawFelt(g);
+      // The seats of the table being chosen, as they will be dealt in.
+      const chips = ctx.number(START_STACK);
+      SEAT_SPOTS[opponents].forEach((spot, i) => drawSeat(g, spot, { name: ctx.t(`name${i + 1}`), chips }, colours));
+      drawSeat(g, PLAYER_SPOT, { name: ctx.t('you'), chips, w: 168 }, colours);
       text(g, ctx.t('opponents'), CENTRE.x, CENTRE.y - 64, 18, colours.ink, colours.font, 800);
       boxes.chips = chipRow(g, OPPONENT_CHOICES.map((n) => ({ label: String(n), chosen: n === opponents })), CENTRE.x, CENTRE.y - 40, colours, { width: 64 });
       const [small, big] = BLINDS[0];
-      wrapText(g, ctx.t('setupLine', { stack: ctx.number(START_STACK), small, big, n: HANDS_PER_LEVEL }), CENTRE.x, CENTRE.y + 36, 250, 14, colours.inkSoft, colours.font);
+      g.font = `600 14px ${colours.font}`;
+      const setup = ctx.t('setupLine', { stack: ctx.number(START_STACK), small, big, n: HANDS_PER_LEVEL });
+      wrapLines(g, setup, 250).forEach((line, i) => text(g, line, CENTRE.x, CENTRE.y + 36 + i * 20, 14, colours.inkSoft, colours.font, 600));
       boxes.deal = drawButton(g, { x: 110, y: 560, w: 200, h: 60 }, { label: ctx.t('deal'), hint: '↵', primary: true }, colours);
     }
 
@@ -232,7 +247,7 @@ runGame({
       const left = CENTRE.x - (cw * 5 + gap * 4) / 2;
       for (let i = 0; i < 5; i++) {
         const card = hand.board[i];
-        if (card) drawCard(g, card, left + i * (cw + gap), CENTRE.y - 32, cw, 64);
+        if (card) drawCard(g, card, left + i * (cw + gap), CENTRE.y - 32, cw, 64, { arriving: arriving(dealtAt.board[i]) });
         else roundedRect(g, left + i * (cw + gap), CENTRE.y - 32, cw, 64, 6, 'rgba(255, 255, 255, 0.06)');
       }
 
@@ -246,10 +261,10 @@ runGame({
         if (!s.out && seat > 0) {
           const at = cardSpot(spot, 30);
           const faces = shown.has(seat) ? hand.holes[seat] : [null, null];
-          faces.forEach((card, i) => drawCard(g, card, at.x + i * 18, at.y, 30, 42, { dim: s.folded, lit: winners[seat] ? colours.accent : '' }));
+          faces.forEach((card, i) => drawCard(g, card, at.x + i * 32, at.y, 30, 42, { dim: s.folded, lit: winners[seat] ? colours.accent : '', arriving: arriving(dealtAt.holes) }));
         }
         if (!s.out && seat === 0) {
-          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 350, 56, 80, { dim: s.folded, lit: winners[0] ? colours.accent : '' }));
+          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 356, 56, 80, { dim: s.folded, lit: winners[0] ? colours.accent : '', arriving: arriving(dealtAt.holes) }));
         }
         if (s.bet > 0 && !result) drawBet(g, betSpot(spot), ctx.number(s.bet), colours);
 
@@ -267,6 +282,9 @@ runGame({
         } else if (s.allIn) {
           note = ctx.t('all-in');
           noteColour = colours.hot;
+        } else if (seat === 0 && hand.board.length) {
+          note = ctx.t(categoryKey(evaluateHand([...hand.holes[0], ...hand.board]))); // what the player holds so far
+          noteColour = colours.inkSoft;
         }
         if (result && winners[seat]) drawBet(g, betSpot(spot), `+${ctx.number(result.won[seat] - result.returned[seat])}`, colours);
         const chips = out ? ctx.t('out') : ctx.number(result ? result.stacks[seat] : s.stack);
@@ -302,9 +320,10 @@ runGame({
       const sizing = turn && legal.raise && legal.raise.min < legal.raise.max;
 
       // Sizes: presets, then a slider between the smallest raise and all-in.
-      boxes.presets = PRESETS.map(([key, part], i) => {
+      const chosenPreset = sizing ? PRESETS.findIndex(([, part]) => sized(part) === raiseTo) : -1;
+      boxes.presets = PRESETS.map(([key], i) => {
         const box = { x: 14 + i * 100, y: 532, w: 92, h: 34 };
-        const chosen = sizing && sized(part) === raiseTo;
+        const chosen = i === chosenPreset;
         g.globalAlpha = sizing ? 1 : 0.3;
         roundedRect(g, box.x, box.y, box.w, box.h, 17, chosen ? colours.accent2 || colours.accent : 'rgba(255, 255, 255, 0.06)');
         text(g, ctx.t(key), box.x + box.w / 2, box.y + box.h / 2 + 1, 14, colours.ink, colours.font, 700);
@@ -421,14 +440,3 @@ runGame({
   },
 });
 
-/** Centred text broken into lines no wider than `width`. */
-function wrapText(g, value, x, y, width, size, fill, font) {
-  g.font = `600 ${size}px ${font}`;
-  const lines = [];
-  for (const word of value.split(' ')) {
-    const line = lines.length ? `${lines[lines.length - 1]} ${word}` : word;
-    if (lines.length && g.measureText(line).width <= width) lines[lines.length - 1] = line;
-    else lines.push(word);
-  }
-  lines.forEach((line, i) => text(g, line, x, y + i * size * 1.4, size, fill, font, 600));
-}

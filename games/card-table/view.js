@@ -7,13 +7,16 @@ export const CENTRE = { x: 210, y: 244 };
 export const FELT = { x: 46, y: 66, w: 328, h: 372, r: 128 };
 
 const SPOTS = {
-  leftLow: { x: 52, y: 352 }, leftMid: { x: 52, y: 250 }, leftHigh: { x: 52, y: 150 },
+  leftLow: { x: 52, y: 338 }, leftHigh: { x: 52, y: 150 },
   top: { x: 210, y: 40 },
-  rightHigh: { x: 368, y: 150 }, rightMid: { x: 368, y: 250 }, rightLow: { x: 368, y: 352 },
+  rightHigh: { x: 368, y: 150 }, rightLow: { x: 368, y: 338 },
 };
-/** Where the computer players sit, clockwise from the player's left, by how many there are. */
+/**
+ * Where the computer players sit, clockwise from the player's left, by how many there are (never level
+ * with the board: their cards would cover it).
+ */
 export const SEAT_SPOTS = {
-  3: [SPOTS.leftMid, SPOTS.top, SPOTS.rightMid],
+  3: [SPOTS.leftHigh, SPOTS.top, SPOTS.rightHigh],
   4: [SPOTS.leftLow, SPOTS.leftHigh, SPOTS.rightHigh, SPOTS.rightLow],
   5: [SPOTS.leftLow, SPOTS.leftHigh, SPOTS.top, SPOTS.rightHigh, SPOTS.rightLow],
 };
@@ -30,12 +33,13 @@ const CARD_FONT = '"DejaVu Sans", sans-serif';
 const lerp = (a, b, f) => ({ x: a.x + (b.x - a.x) * f, y: a.y + (b.y - a.y) * f });
 
 /** Where a seat's bet chips lie: on the way from the seat to the middle. */
-export const betSpot = (spot) => (spot === PLAYER_SPOT ? { x: 210, y: 322 } : lerp(spot, CENTRE, spot.y < 100 ? 0.5 : 0.52));
+export const betSpot = (spot) => (spot === PLAYER_SPOT ? { x: 210, y: 326 } : lerp(spot, CENTRE, spot.y > 300 ? 0.46 : 0.52));
 
-/** Where a seat's two cards lie: on the table's side of its box. */
+/** Where a seat's two cards (each `w` wide, side by side) lie: on the table's side of its box. */
 export function cardSpot(spot, w) {
-  if (spot.y < 100) return { x: spot.x - w, y: spot.y + SEAT_BOX.h / 2 + 6 };
-  return spot.x < CENTRE.x ? { x: spot.x + SEAT_BOX.w / 2 + 4, y: spot.y - 26 } : { x: spot.x - SEAT_BOX.w / 2 - 4 - w * 1.5, y: spot.y - 26 };
+  const both = w * 2 + 2;
+  if (spot.y < 100) return { x: spot.x - both / 2, y: spot.y + SEAT_BOX.h / 2 + 6 };
+  return { x: spot.x < CENTRE.x ? spot.x + SEAT_BOX.w / 2 + 4 : spot.x - SEAT_BOX.w / 2 - 4 - both, y: spot.y - 26 };
 }
 
 /** The green table with its rim. */
@@ -55,10 +59,11 @@ export function drawFelt(g) {
 
 /**
  * A card face up (`card` like "Td"), or its back when `card` is null. `dim` greys it (a folded hand),
- * `lit` rings it (a winning hand).
+ * `lit` rings it (a winning hand), `arriving` (1 → 0) slides it in as it is dealt.
  */
-export function drawCard(g, card, x, y, w, h, { dim = false, lit = '' } = {}) {
-  g.globalAlpha = dim ? 0.4 : 1;
+export function drawCard(g, card, x, y, w, h, { dim = false, lit = '', arriving = 0 } = {}) {
+  g.globalAlpha = (dim ? 0.4 : 1) * (1 - arriving);
+  y -= arriving * 14;
   const r = Math.max(3, w * 0.12);
   g.shadowColor = 'rgba(0, 0, 0, 0.35)';
   g.shadowBlur = 6;
