@@ -22,6 +22,7 @@ const SHOWDOWN_S = 3.2;
 const FOLD_WIN_S = 1.5;
 const CLOSE_S = 2.2;
 const DEAL_S = 0.25; // a dealt card slides in
+const PRESETS = [['min', 0], ['halfPot', 0.5], ['pot', 1], ['max', Infinity]]; // raise sizes as parts of the pot
 // Keys by letter, and the same keys on a Russian layout.
 const KEYS = { f: 'fold', а: 'fold', c: 'call', с: 'call', r: 'raise', к: 'raise', a: 'all-in', ф: 'all-in', l: 'leave', д: 'leave' };
 
@@ -71,7 +72,7 @@ runGame({
     let button = 0;
     let handsPlayed = 0;
     let hand = null;
-    let said = []; // what each seat did last on this street
+    let said = []; // what each seat did last on this street ('call', 'raise', …)
     let raiseTo = 0;
     let dealtAt = { holes: 0, board: [] }; // game time each card appeared, for the deal's slide
     let banner = null; // { key, vars, colour } over the action row
@@ -82,6 +83,7 @@ runGame({
     let dragging = false;
 
     const name = (seat) => ctx.t(players[seat].name);
+    const colourOf = (token) => () => ctx.colours[token]; // read when drawn: the theme may change
     const blinds = () => BLINDS[Math.min(BLINDS.length - 1, Math.floor((handsPlayed - 1) / HANDS_PER_LEVEL))];
     const spotOf = (seat) => (seat === 0 ? PLAYER_SPOT : SEAT_SPOTS[opponents][seat - 1]);
     const myTurn = () => phase === 'play' && hand && !hand.result && hand.betting.toAct === 0 && !waiting;
@@ -123,8 +125,6 @@ runGame({
       proceed();
     }
 
-    const colourOf = (token) => () => ctx.colours[token];
-
     // Whatever comes next in the hand: the next street, a computer's action, the payout, or the player.
     function proceed() {
       if (hand.result) return payOut();
@@ -149,7 +149,7 @@ runGame({
     function play(action) {
       hand = playAction(hand, action);
       const last = hand.betting.lastAction;
-      said[last.seat] = { type: last.type, amount: hand.betting.seats[last.seat].bet };
+      said[last.seat] = last.type;
       proceed();
     }
 
@@ -189,13 +189,13 @@ runGame({
       if (kind === 'all-in' && legal.raise) play({ type: 'all-in' });
     }
 
-    /** Raise sizes: a part of the pot after calling, on top of the bet to call. */
+    /** Raise sizes: a part of the pot after calling, on top of the bet to call, in small blinds. */
     function sized(part) {
       const { raise, call } = legalActions(hand.betting);
-      const to = part === Infinity ? raise.max : hand.betting.currentBet + Math.round((potTotal(hand.betting) + call) * part);
+      const unit = hand.betting.smallBlind;
+      const to = part === Infinity ? raise.max : hand.betting.currentBet + Math.round(((potTotal(hand.betting) + call) * part) / unit) * unit;
       return Math.max(raise.min, Math.min(raise.max, to));
     }
-    const PRESETS = [['min', 0], ['halfPot', 0.5], ['pot', 1], ['max', Infinity]];
 
     function setRaiseFromTrack(x) {
       const { raise } = legalActions(hand.betting);
@@ -277,8 +277,8 @@ runGame({
           note = ctx.t('fold');
           noteColour = colours.inkSoft;
         } else if (said[seat]) {
-          note = ctx.t(said[seat].type);
-          noteColour = ['raise', 'bet', 'all-in'].includes(said[seat].type) ? colours.hot : colours.accent;
+          note = ctx.t(said[seat]);
+          noteColour = ['raise', 'bet', 'all-in'].includes(said[seat]) ? colours.hot : colours.accent;
         } else if (s.allIn) {
           note = ctx.t('all-in');
           noteColour = colours.hot;
