@@ -132,6 +132,7 @@ describe('whole hands', () => {
     expect(hand.result.shown).toEqual([0, 1, 2]);
     // Aces win the 600 main pot, kings the 200 side pot; the 100 only the deep stack put in comes back.
     expect(hand.result.stacks).toEqual([600, 200, 100]);
+    expect(hand.result.best[0]).toEqual(['As', 'Ah', '7d', '9h', 'Js']);
   });
 
   it('splits three all-ins into side pots, each won by the best hand that paid into it', () => {

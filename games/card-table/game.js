@@ -163,7 +163,7 @@ runGame({
       let line = top === 0 ? { key: 'youWin', vars: { n: net[top] } } : { key: 'wins', vars: { name: players[top].name, n: net[top] } };
       if (split) line = { key: 'split', vars: { n: net[top] } };
       const value = result.values[top];
-      banner = { ...line, hand: value ? categoryKey(value) : '', colour: colourOf(top === 0 ? 'accent' : 'ink') };
+      banner = { ...line, hand: value ? categoryKey(value) : '', colour: colourOf(top === 0 ? 'accent' : 'ink'), seat: top };
       later(result.showdown ? SHOWDOWN_S : FOLD_WIN_S, dealNext);
     }
 
@@ -238,6 +238,10 @@ runGame({
     function drawHand(g, colours) {
       const { betting, result } = hand;
       drawFelt(g);
+      const winners = result ? result.won.map((won, seat) => won - result.returned[seat] > 0) : [];
+      // At a showdown the five cards of the named hand are lit; without one, the winner's own two.
+      const winning = new Set(result?.best[banner?.seat] ?? []);
+      const lit = (seat, card) => (result && (result.showdown ? winning.has(card) : winners[seat]) ? colours.accent : '');
       // Pot and board.
       const inFront = betting.seats.reduce((sum, s) => sum + s.bet, 0);
       const middle = potTotal(betting) - (result ? 0 : inFront);
@@ -247,11 +251,10 @@ runGame({
       const left = CENTRE.x - (cw * 5 + gap * 4) / 2;
       for (let i = 0; i < 5; i++) {
         const card = hand.board[i];
-        if (card) drawCard(g, card, left + i * (cw + gap), CENTRE.y - 32, cw, 64, { arriving: arriving(dealtAt.board[i]) });
+        if (card) drawCard(g, card, left + i * (cw + gap), CENTRE.y - 32, cw, 64, { arriving: arriving(dealtAt.board[i]), lit: lit(-1, card) });
         else roundedRect(g, left + i * (cw + gap), CENTRE.y - 32, cw, 64, 6, 'rgba(255, 255, 255, 0.06)');
       }
 
-      const winners = result ? result.won.map((won, seat) => won - result.returned[seat] > 0) : [];
       const shown = new Set(result?.shown ?? []);
       for (let seat = 0; seat < players.length; seat++) {
         const s = betting.seats[seat];
@@ -261,10 +264,10 @@ runGame({
         if (!s.out && seat > 0) {
           const at = cardSpot(spot, 30);
           const faces = shown.has(seat) ? hand.holes[seat] : [null, null];
-          faces.forEach((card, i) => drawCard(g, card, at.x + i * 32, at.y, 30, 42, { dim: s.folded, lit: winners[seat] ? colours.accent : '', arriving: arriving(dealtAt.holes) }));
+          faces.forEach((card, i) => drawCard(g, card, at.x + i * 32, at.y, 30, 42, { dim: s.folded, lit: lit(seat, card), arriving: arriving(dealtAt.holes) }));
         }
         if (!s.out && seat === 0) {
-          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 356, 56, 80, { dim: s.folded, lit: winners[0] ? colours.accent : '', arriving: arriving(dealtAt.holes) }));
+          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 356, 56, 80, { dim: s.folded, lit: lit(0, card), arriving: arriving(dealtAt.holes) }));
         }
         if (s.bet > 0 && !result) drawBet(g, betSpot(spot), ctx.number(s.bet), colours);
 
