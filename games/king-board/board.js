@@ -293,11 +293,7 @@ export class Board {
     const to = moveTo(m);
     const special = moveSpecial(m);
     const piece = this.squares[from];
-    const c = this.count;
-    this.pastCastling[c] = this.castling;
-    this.pastEp[c] = this.ep;
-    this.pastHalfmove[c] = this.halfmove;
-
+    const c = this.saveState();
     const takenAt = special === EN_PASSANT ? to + (this.side ? 16 : -16) : to;
     const captured = this.squares[takenAt];
     this.pastCaptured[c] = captured;
@@ -321,7 +317,7 @@ export class Board {
     this.halfmove = (piece & 7) === PAWN || captured ? 0 : this.halfmove + 1;
     this.side ^= 1;
     this.flipSideKey();
-    this.count = c + 1;
+    this.count += 1;
     this.remember();
     if (this.attacked(this.kings[this.side ^ 1], this.side)) {
       this.unmake(m);
@@ -331,7 +327,6 @@ export class Board {
   }
 
   unmake(m) {
-    const c = this.count - 1;
     const from = moveFrom(m);
     const to = moveTo(m);
     const special = moveSpecial(m);
@@ -344,34 +339,40 @@ export class Board {
       this.put(this.squares[rookTo], rookFrom);
       this.remove(rookTo);
     }
-    const captured = this.pastCaptured[c];
+    const captured = this.pastCaptured[this.count - 1];
     if (captured) this.put(captured, special === EN_PASSANT ? to + (this.side ? 16 : -16) : to);
-    this.castling = this.pastCastling[c];
-    this.ep = this.pastEp[c];
-    this.halfmove = this.pastHalfmove[c];
-    this.count = c;
-    this.hashLo = this.pastLo[c];
-    this.hashHi = this.pastHi[c];
+    this.restoreState();
   }
 
   /** Passes the turn (the null move of a search). */
   makeNull() {
-    const c = this.count;
-    this.pastCastling[c] = this.castling;
-    this.pastEp[c] = this.ep;
-    this.pastHalfmove[c] = this.halfmove;
+    this.saveState();
     if (this.ep >= 0) this.flipEpKey();
     this.ep = -1;
     this.halfmove = 0; // no repetition reaches across a pass
     this.side ^= 1;
     this.flipSideKey();
-    this.count = c + 1;
+    this.count += 1;
     this.remember();
   }
 
   unmakeNull() {
-    const c = this.count - 1;
     this.side ^= 1;
+    this.restoreState();
+  }
+
+  // What a move cannot undo by itself, kept at the position's place in the history.
+  saveState() {
+    const c = this.count;
+    this.pastCastling[c] = this.castling;
+    this.pastEp[c] = this.ep;
+    this.pastHalfmove[c] = this.halfmove;
+    return c;
+  }
+
+  restoreState() {
+    const c = this.count - 1;
+    this.castling = this.pastCastling[c];
     this.ep = this.pastEp[c];
     this.halfmove = this.pastHalfmove[c];
     this.count = c;
