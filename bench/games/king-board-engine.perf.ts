@@ -1,26 +1,61 @@
-// The chess engine of king-board: time to answer and positions searched per second at each strength,
-// over a few positions of different character. Target: the strongest level answers within 1 s.
+// The chess engine of king-board: time to answer, depth reached and positions searched per second at each
+// strength, over a few positions of different character; the engine before this one (from git history,
+// when there is one) side by side. Target: the strongest level answers within 1 s.
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 import { it } from 'vitest';
 import { chooseMove, STRENGTHS } from '../../games/king-board/engine.js';
 import { parseFen, START } from '../../games/king-board/rules.js';
 
+const BEFORE_COMMIT = '7ea2e56'; // the last engine that searched over rules.js positions
+const gameDir = resolve(__dirname, '../../games/king-board');
 const POSITIONS = [
   START,
   'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1',
   'r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8',
+  'r2q1rk1/1b2bppp/p1n1pn2/1p6/3P4/P1NBBN2/1P3PPP/R2Q1RK1 b - - 3 13',
   '8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1',
+  '6k1/5pp1/4p2p/3r4/8/1R3PP1/5K1P/8 b - - 0 40',
 ];
+
+type Answer = { ms: number; depth: number; nodes: number };
+type Engine = (fen: string, strength: string) => Answer;
+
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-it('king-board engine', () => {
-  console.log('strength  answer ms (median, max)  depth reached  positions/s');
-  for (const strength of Object.keys(STRENGTHS) as (keyof typeof STRENGTHS)[]) {
-    const runs = POSITIONS.map((fen) => chooseMove(parseFen(fen), strength)!);
-    const ms = runs.map((r) => r.ms);
-    const rate = runs.reduce((n, r) => n + r.nodes, 0) / (ms.reduce((a, b) => a + b, 0) / 1000);
-    console.log(
-      `${strength.padEnd(9)} ${median(ms).toFixed(0).padStart(6)} ${Math.max(...ms).toFixed(0).padStart(6)}` +
-        `            ${runs.map((r) => r.depth).join('/').padEnd(13)}  ${Math.round(rate).toLocaleString('en-US')}`,
-    );
+/** The earlier engine, written beside a copy of today's rules (their interface is unchanged). */
+async function engineBefore(): Promise<Engine | null> {
+  try {
+    const source = execFileSync('git', ['show', `${BEFORE_COMMIT}:games/king-board/engine.js`], { cwd: gameDir, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    const dir = mkdtempSync(join(tmpdir(), 'king-board-before-'));
+    copyFileSync(join(gameDir, 'rules.js'), join(dir, 'rules.js'));
+    writeFileSync(join(dir, 'engine.js'), source);
+    const before = await import(join(dir, 'engine.js'));
+    return (fen, strength) => before.chooseMove(parseFen(fen), strength);
+  } catch {
+    return null; // no git history here: the table shows today's engine alone
+  }
+}
+
+const engineNow: Engine = (fen, strength) => chooseMove(parseFen(fen), strength)!;
+
+function figures(engine: Engine, strength: string): string {
+  const runs = POSITIONS.map((fen) => engine(fen, strength));
+  const ms = runs.map((r) => r.ms);
+  const rate = runs.reduce((n, r) => n + r.nodes, 0) / (ms.reduce((a, b) => a + b, 0) / 1000);
+  return `${median(ms).toFixed(0).padStart(5)} ${Math.max(...ms).toFixed(0).padStart(5)}  ${runs.map((r) => r.depth).join('/').padEnd(17)} ${Math.round(rate).toLocaleString('en-US').padStart(9)}`;
+}
+
+it('king-board engine', async () => {
+  const before = await engineBefore();
+  // Once over every position unmeasured, so that neither engine is timed while still being compiled.
+  for (const engine of [before, engineNow]) for (const fen of POSITIONS) engine?.(fen, 'normal');
+  console.log(`\n== king-board engine over ${POSITIONS.length} positions; target: hard answers within 1000 ms`);
+  console.log('strength  | before: ms median  max  depths             pos/s | now: ms median  max  depths             pos/s');
+  for (const strength of Object.keys(STRENGTHS)) {
+    const then = before ? figures(before, strength) : '(no earlier engine)'.padEnd(47);
+    console.log(`${strength.padEnd(9)} |         ${then} |      ${figures(engineNow, strength)}`);
   }
 });

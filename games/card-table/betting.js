@@ -67,9 +67,10 @@ export function startBetting({ stacks, button, smallBlind, bigBlind }) {
 /** Who acts after `from`, or -1 when the betting round is over. */
 function turnAfter(hand, from) {
   const able = hand.seats.filter(canAct);
-  const live = contenders(hand).length;
-  // Alone against all-ins (or alone at all) with nothing to answer: there is nobody left to bet against.
-  if (live <= 1 || (able.length === 1 && able[0].bet >= hand.currentBet)) return -1;
+  const live = hand.seats.filter((s) => !s.out && !s.folded);
+  // Alone against all-ins (or alone at all) and already covering them: nobody is left to bet against.
+  if (live.length <= 1) return -1;
+  if (able.length === 1 && live.every((s) => s === able[0] || s.bet <= able[0].bet)) return -1;
   return nextSeat(hand.seats, from, owesAction(hand));
 }
 

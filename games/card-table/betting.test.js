@@ -42,6 +42,8 @@ describe('blinds and turn order', () => {
     const hand = start([500, 500, 7]);
     expect(hand.seats[2]).toMatchObject({ bet: 7, allIn: true });
     expect(legalActions(hand).call).toBe(20);
+    // Once the others fold, the small blind already covers the all-in: nothing is left to decide.
+    expect(act(hand, { type: 'fold' }).toAct).toBe(-1);
   });
 });
 
@@ -130,6 +132,7 @@ describe('whole hands', () => {
     expect(hand.result.shown).toEqual([0, 1, 2]);
     // Aces win the 600 main pot, kings the 200 side pot; the 100 only the deep stack put in comes back.
     expect(hand.result.stacks).toEqual([600, 200, 100]);
+    expect(hand.result.best[0]).toEqual(['As', 'Ah', '7d', '9h', 'Js']);
   });
 
   it('splits three all-ins into side pots, each won by the best hand that paid into it', () => {

@@ -1,13 +1,13 @@
 // Card Table: no-limit hold'em against three to five computer players. A table lasts until the player
 // has every chip or none (or leaves); the blinds rise every ten hands. The board counts hands played.
-import { chipRow, hitBox, roundedRect, text } from './kit/draw.js';
+import { chipRow, hitBox, roundedRect, text, wrapLines } from './kit/draw.js';
 import { runGame } from './kit/game.js';
 import { legalActions, nextButton, potTotal } from './betting.js';
 import { advance, DECK, dealHand, playAction, waitingToAdvance } from './hand.js';
 import { chooseAction, STYLES } from './players.js';
-import { CATEGORIES } from './rules.js';
+import { CATEGORIES, evaluateHand } from './rules.js';
 import {
-  betSpot, cardSpot, CENTRE, drawBet, drawButton, drawCard, drawDealer, drawFelt, drawSeat, PLAYER_SPOT, SEAT_BOX, SEAT_SPOTS, VIEW,
+  betSpot, cardSpot, CENTRE, drawBet, drawButton, drawCard, drawDealer, drawFelt, drawSeat, feltColours, PLAYER_SPOT, SEAT_BOX, SEAT_SPOTS, VIEW,
 } from './view.js';
 
 const START_STACK = 1000;
@@ -21,6 +21,8 @@ const STREET_S = 0.7;
 const SHOWDOWN_S = 3.2;
 const FOLD_WIN_S = 1.5;
 const CLOSE_S = 2.2;
+const DEAL_S = 0.25; // a dealt card slides in
+const PRESETS = [['min', 0], ['halfPot', 0.5], ['pot', 1], ['max', Infinity]]; // raise sizes as parts of the pot
 // Keys by letter, and the same keys on a Russian layout.
 const KEYS = { f: 'fold', а: 'fold', c: 'call', с: 'call', r: 'raise', к: 'raise', a: 'all-in', ф: 'all-in', l: 'leave', д: 'leave' };
 
@@ -70,21 +72,25 @@ runGame({
     let button = 0;
     let handsPlayed = 0;
     let hand = null;
-    let said = []; // what each seat did last on this street
+    let said = []; // what each seat did last on this street ('call', 'raise', …)
     let raiseTo = 0;
+    let dealtAt = { holes: 0, board: [] }; // game time each card appeared, for the deal's slide
     let banner = null; // { key, vars, colour } over the action row
-    let waiting = 0; // id of the scheduled step; a newer step or a skip makes older ones void
+    let waiting = 0; // id of the scheduled step (0: none); a newer step or a skip makes older ones void
+    let lastId = 0;
     let view = { scale: 1, x: 0, y: 0 };
     let boxes = { chips: [], deal: null, leave: null, presets: [], minus: null, plus: null, track: null, actions: {} };
     let dragging = false;
 
     const name = (seat) => ctx.t(players[seat].name);
+    const colourOf = (token) => () => ctx.colours[token]; // read when drawn: the theme may change
     const blinds = () => BLINDS[Math.min(BLINDS.length - 1, Math.floor((handsPlayed - 1) / HANDS_PER_LEVEL))];
     const spotOf = (seat) => (seat === 0 ? PLAYER_SPOT : SEAT_SPOTS[opponents][seat - 1]);
     const myTurn = () => phase === 'play' && hand && !hand.result && hand.betting.toAct === 0 && !waiting;
 
     function later(seconds, fn) {
-      const id = ++waiting;
+      const id = ++lastId;
+      waiting = id;
       ctx.after(seconds, () => {
         if (waiting !== id) return;
         waiting = 0;
@@ -112,13 +118,12 @@ runGame({
       const [small, big] = blinds();
       hand = dealHand({ stacks, button, smallBlind: small, bigBlind: big, deck: ctx.random.shuffle([...DECK]) });
       said = players.map(() => null);
+      dealtAt = { holes: ctx.time, board: [] };
       banner = null;
       ctx.setScore(handsPlayed);
       ctx.setInfo('hand', { n: handsPlayed, small, big });
       proceed();
     }
-
-    const colourOf = (token) => () => ctx.colours[token];
 
     // Whatever comes next in the hand: the next street, a computer's action, the payout, or the player.
     function proceed() {
@@ -126,6 +131,7 @@ runGame({
       if (waitingToAdvance(hand)) {
         return later(STREET_S, () => {
           hand = advance(hand);
+          while (dealtAt.board.length < hand.board.length) dealtAt.board.push(ctx.time);
           said = said.map(() => null);
           proceed();
         });
@@ -143,7 +149,7 @@ runGame({
     function play(action) {
       hand = playAction(hand, action);
       const last = hand.betting.lastAction;
-      said[last.seat] = { type: last.type, amount: hand.betting.seats[last.seat].bet };
+      said[last.seat] = last.type;
       proceed();
     }
 
@@ -157,7 +163,7 @@ runGame({
       let line = top === 0 ? { key: 'youWin', vars: { n: net[top] } } : { key: 'wins', vars: { name: players[top].name, n: net[top] } };
       if (split) line = { key: 'split', vars: { n: net[top] } };
       const value = result.values[top];
-      banner = { ...line, hand: value ? categoryKey(value) : '', colour: colourOf(top === 0 ? 'accent' : 'ink') };
+      banner = { ...line, hand: value ? categoryKey(value) : '', colour: colourOf(top === 0 ? 'accent' : 'ink'), seat: top };
       later(result.showdown ? SHOWDOWN_S : FOLD_WIN_S, dealNext);
     }
 
@@ -183,13 +189,13 @@ runGame({
       if (kind === 'all-in' && legal.raise) play({ type: 'all-in' });
     }
 
-    /** Raise sizes: a part of the pot after calling, on top of the bet to call. */
+    /** Raise sizes: a part of the pot after calling, on top of the bet to call, in small blinds. */
     function sized(part) {
       const { raise, call } = legalActions(hand.betting);
-      const to = part === Infinity ? raise.max : hand.betting.currentBet + Math.round((potTotal(hand.betting) + call) * part);
+      const unit = hand.betting.smallBlind;
+      const to = part === Infinity ? raise.max : hand.betting.currentBet + Math.round(((potTotal(hand.betting) + call) * part) / unit) * unit;
       return Math.max(raise.min, Math.min(raise.max, to));
     }
-    const PRESETS = [['min', 0], ['halfPot', 0.5], ['pot', 1], ['max', Infinity]];
 
     function setRaiseFromTrack(x) {
       const { raise } = legalActions(hand.betting);
@@ -209,34 +215,48 @@ runGame({
     // Automatic play starts at once with a random table.
     if (ctx.autoplay) sitDown(OPPONENT_CHOICES[ctx.random.int(OPPONENT_CHOICES.length)]);
 
+    /** 1 as a card is dealt at game time `at`, down to 0 once it has slid into place. */
+    const arriving = (at) => Math.max(0, 1 - (ctx.time - (at ?? -DEAL_S)) / DEAL_S);
+
     const toView = (x, y) => [(x - view.x) / view.scale, (y - view.y) / view.scale];
 
     function drawSetup(g, colours) {
+      const felt = feltColours(colours);
       drawFelt(g);
-      text(g, ctx.t('opponents'), CENTRE.x, CENTRE.y - 64, 18, colours.ink, colours.font, 800);
+      // The seats of the table being chosen, as they will be dealt in.
+      const chips = ctx.number(START_STACK);
+      SEAT_SPOTS[opponents].forEach((spot, i) => drawSeat(g, spot, { name: ctx.t(`name${i + 1}`), chips }, felt));
+      drawSeat(g, PLAYER_SPOT, { name: ctx.t('you'), chips, w: 168 }, felt);
+      text(g, ctx.t('opponents'), CENTRE.x, CENTRE.y - 64, 18, felt.ink, colours.font, 800);
       boxes.chips = chipRow(g, OPPONENT_CHOICES.map((n) => ({ label: String(n), chosen: n === opponents })), CENTRE.x, CENTRE.y - 40, colours, { width: 64 });
       const [small, big] = BLINDS[0];
-      wrapText(g, ctx.t('setupLine', { stack: ctx.number(START_STACK), small, big, n: HANDS_PER_LEVEL }), CENTRE.x, CENTRE.y + 36, 250, 14, colours.inkSoft, colours.font);
+      g.font = `600 14px ${colours.font}`;
+      const setup = ctx.t('setupLine', { stack: ctx.number(START_STACK), small, big, n: HANDS_PER_LEVEL });
+      wrapLines(g, setup, 250).forEach((line, i) => text(g, line, CENTRE.x, CENTRE.y + 36 + i * 20, 14, felt.soft, colours.font, 600));
       boxes.deal = drawButton(g, { x: 110, y: 560, w: 200, h: 60 }, { label: ctx.t('deal'), hint: '↵', primary: true }, colours);
     }
 
     function drawHand(g, colours) {
       const { betting, result } = hand;
+      const felt = feltColours(colours);
       drawFelt(g);
+      const winners = result ? result.won.map((won, seat) => won - result.returned[seat] > 0) : [];
+      // At a showdown the five cards of the named hand are lit; without one, the winner's own two.
+      const winning = new Set(result?.best[banner?.seat] ?? []);
+      const lit = (seat, card) => (result && (result.showdown ? winning.has(card) : winners[seat]) ? felt.accent : '');
       // Pot and board.
       const inFront = betting.seats.reduce((sum, s) => sum + s.bet, 0);
       const middle = potTotal(betting) - (result ? 0 : inFront);
-      if (middle > 0 && !result) text(g, ctx.t('potLine', { n: ctx.number(middle) }), CENTRE.x, CENTRE.y - 52, 15, colours.ink, colours.font, 800);
+      if (middle > 0 && !result) text(g, ctx.t('potLine', { n: ctx.number(middle) }), CENTRE.x, CENTRE.y - 52, 15, felt.ink, colours.font, 800);
       const cw = 46;
       const gap = 6;
       const left = CENTRE.x - (cw * 5 + gap * 4) / 2;
       for (let i = 0; i < 5; i++) {
         const card = hand.board[i];
-        if (card) drawCard(g, card, left + i * (cw + gap), CENTRE.y - 32, cw, 64);
+        if (card) drawCard(g, card, left + i * (cw + gap), CENTRE.y - 32, cw, 64, { arriving: arriving(dealtAt.board[i]), lit: lit(-1, card) });
         else roundedRect(g, left + i * (cw + gap), CENTRE.y - 32, cw, 64, 6, 'rgba(255, 255, 255, 0.06)');
       }
 
-      const winners = result ? result.won.map((won, seat) => won - result.returned[seat] > 0) : [];
       const shown = new Set(result?.shown ?? []);
       for (let seat = 0; seat < players.length; seat++) {
         const s = betting.seats[seat];
@@ -246,10 +266,10 @@ runGame({
         if (!s.out && seat > 0) {
           const at = cardSpot(spot, 30);
           const faces = shown.has(seat) ? hand.holes[seat] : [null, null];
-          faces.forEach((card, i) => drawCard(g, card, at.x + i * 18, at.y, 30, 42, { dim: s.folded, lit: winners[seat] ? colours.accent : '' }));
+          faces.forEach((card, i) => drawCard(g, card, at.x + i * 32, at.y, 30, 42, { dim: s.folded, lit: lit(seat, card), arriving: arriving(dealtAt.holes) }));
         }
         if (!s.out && seat === 0) {
-          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 350, 56, 80, { dim: s.folded, lit: winners[0] ? colours.accent : '' }));
+          hand.holes[0].forEach((card, i) => drawCard(g, card, 150 + i * 64, 356, 56, 80, { dim: s.folded, lit: lit(0, card), arriving: arriving(dealtAt.holes) }));
         }
         if (s.bet > 0 && !result) drawBet(g, betSpot(spot), ctx.number(s.bet), colours);
 
@@ -257,22 +277,25 @@ runGame({
         let noteColour = '';
         if (result && shown.has(seat)) {
           note = ctx.t(categoryKey(result.values[seat]));
-          noteColour = winners[seat] ? colours.accent : colours.inkSoft;
+          noteColour = winners[seat] ? felt.accent : felt.soft;
         } else if (s.folded) {
           note = ctx.t('fold');
-          noteColour = colours.inkSoft;
+          noteColour = felt.soft;
         } else if (said[seat]) {
-          note = ctx.t(said[seat].type);
-          noteColour = ['raise', 'bet', 'all-in'].includes(said[seat].type) ? colours.hot : colours.accent;
+          note = ctx.t(said[seat]);
+          noteColour = ['raise', 'bet', 'all-in'].includes(said[seat]) ? felt.hot : felt.accent;
         } else if (s.allIn) {
           note = ctx.t('all-in');
-          noteColour = colours.hot;
+          noteColour = felt.hot;
+        } else if (seat === 0 && hand.board.length) {
+          note = ctx.t(categoryKey(evaluateHand([...hand.holes[0], ...hand.board]))); // what the player holds so far
+          noteColour = felt.soft;
         }
         if (result && winners[seat]) drawBet(g, betSpot(spot), `+${ctx.number(result.won[seat] - result.returned[seat])}`, colours);
         const chips = out ? ctx.t('out') : ctx.number(result ? result.stacks[seat] : s.stack);
         const tone = out ? 'out' : result && winners[seat] ? 'won' : betting.toAct === seat && !result ? 'turn' : '';
         const w = seat === 0 ? 168 : SEAT_BOX.w;
-        drawSeat(g, spot, { name: name(seat), chips, note, noteColour, tone, w }, colours);
+        drawSeat(g, spot, { name: name(seat), chips, note, noteColour, tone, w }, felt);
         if (seat === betting.button) {
           const side = spot.x < CENTRE.x || seat === 0 ? 1 : -1;
           drawDealer(g, { x: spot.x + side * (w / 2 - 4), y: spot.y + (spot.y < 100 ? 1 : -1) * (SEAT_BOX.h / 2 - 2) });
@@ -302,11 +325,15 @@ runGame({
       const sizing = turn && legal.raise && legal.raise.min < legal.raise.max;
 
       // Sizes: presets, then a slider between the smallest raise and all-in.
-      boxes.presets = PRESETS.map(([key, part], i) => {
+      const chosenPreset = sizing ? PRESETS.findIndex(([, part]) => sized(part) === raiseTo) : -1;
+      boxes.presets = PRESETS.map(([key], i) => {
         const box = { x: 14 + i * 100, y: 532, w: 92, h: 34 };
-        const chosen = sizing && sized(part) === raiseTo;
+        const chosen = i === chosenPreset;
         g.globalAlpha = sizing ? 1 : 0.3;
-        roundedRect(g, box.x, box.y, box.w, box.h, 17, chosen ? colours.accent2 || colours.accent : 'rgba(255, 255, 255, 0.06)');
+        roundedRect(g, box.x, box.y, box.w, box.h, 17, colours.surface || 'rgba(255, 255, 255, 0.06)');
+        g.strokeStyle = chosen ? colours.accent : colours.border;
+        g.lineWidth = chosen ? 2 : 1;
+        g.stroke();
         text(g, ctx.t(key), box.x + box.w / 2, box.y + box.h / 2 + 1, 14, colours.ink, colours.font, 700);
         g.globalAlpha = 1;
         return box;
@@ -315,7 +342,7 @@ runGame({
       boxes.plus = drawButton(g, { x: 366, y: 576, w: 40, h: 40 }, { label: '+', enabled: sizing }, colours);
       boxes.track = { x: 76, y: 576, w: 268, h: 40 };
       g.globalAlpha = sizing ? 1 : 0.3;
-      roundedRect(g, boxes.track.x, 593, boxes.track.w, 6, 3, 'rgba(255, 255, 255, 0.15)');
+      roundedRect(g, boxes.track.x, 593, boxes.track.w, 6, 3, colours.border || 'rgba(255, 255, 255, 0.15)');
       if (sizing) {
         const f = (raiseTo - legal.raise.min) / (legal.raise.max - legal.raise.min);
         const knobX = boxes.track.x + f * boxes.track.w;
@@ -421,14 +448,3 @@ runGame({
   },
 });
 
-/** Centred text broken into lines no wider than `width`. */
-function wrapText(g, value, x, y, width, size, fill, font) {
-  g.font = `600 ${size}px ${font}`;
-  const lines = [];
-  for (const word of value.split(' ')) {
-    const line = lines.length ? `${lines[lines.length - 1]} ${word}` : word;
-    if (lines.length && g.measureText(line).width <= width) lines[lines.length - 1] = line;
-    else lines.push(word);
-  }
-  lines.forEach((line, i) => text(g, line, x, y + i * size * 1.4, size, fill, font, 600));
-}

@@ -1,7 +1,7 @@
 // One hand of hold'em from the deal to the payout: hole cards, the board street by street, the betting
 // of betting.js, and at the end the pots of rules.js paid to the best hands (or to the last seat left).
 import { act, contenders, nextStreet, roundOver, startBetting } from './betting.js';
-import { awardPots, buildPots, evaluateHand } from './rules.js';
+import { awardPots, buildPots, compareHands, evaluateHand } from './rules.js';
 
 export const DECK = [...'23456789TJQKA'].flatMap((rank) => [...'shdc'].map((suit) => rank + suit));
 
@@ -11,10 +11,10 @@ const BOARD_CARDS = { flop: 3, turn: 1, river: 1 };
  * @typedef {{ betting: import('./betting.js').Betting, holes: (string[] | null)[], board: string[],
  *   deck: string[], result: Result | null }} Hand
  * @typedef {{ showdown: boolean, won: number[], returned: number[], shown: number[],
- *   values: (number[] | null)[], stacks: number[] }} Result
+ *   values: (number[] | null)[], best: (string[] | null)[], stacks: number[] }} Result
  *   won: chips each seat takes from the pots; returned: the part of that which was its own bet nobody
- *   called; shown: seats whose cards are turned up; values: evaluated hands of the shown seats; stacks:
- *   every seat's chips after the payout.
+ *   called; shown: seats whose cards are turned up; values: evaluated hands of the shown seats; best:
+ *   the five cards that make each shown hand; stacks: every seat's chips after the payout.
  */
 
 /** Deals two cards to every seat with chips, from the top of `deck` (already shuffled), and posts the blinds. */
@@ -58,5 +58,17 @@ function settle(hand, live, showdown) {
   const awarded = awardPots(pots, hands, seatOrder(seats, button));
   const won = seats.map((_, seat) => awarded.get(seat) ?? 0);
   const returned = seats.map((s, seat) => Math.max(0, s.paid - Math.max(0, ...seats.filter((_, o) => o !== seat).map((o) => o.paid))));
-  return { showdown, won, returned, shown: showdown ? live : [], values, stacks: seats.map((s, seat) => s.stack + won[seat]) };
+  const best = values.map((value, seat) => value && bestFive([...hand.holes[seat], ...hand.board], value));
+  return { showdown, won, returned, shown: showdown ? live : [], values, best, stacks: seats.map((s, seat) => s.stack + won[seat]) };
+}
+
+/** The five of these seven cards that make the hand worth `value` (to light them at the showdown). */
+function bestFive(cards, value) {
+  for (let a = 0; a < cards.length; a++) {
+    for (let b = a + 1; b < cards.length; b++) {
+      const five = cards.filter((_, i) => i !== a && i !== b);
+      if (compareHands(evaluateHand(five), value) === 0) return five;
+    }
+  }
+  return cards.slice(0, 5);
 }

@@ -14,13 +14,14 @@ export const STYLES = {
   bold: { raiseAt: 1.3, callAt: 0.9, bluff: 0.2, noise: 0.1, size: [0.6, 1.2] },
 };
 
-const SAMPLES = 160;
+// About 600 hands evaluated per decision whatever the table size: a few milliseconds at most.
+const samplesAgainst = (opponents) => Math.max(80, Math.min(200, Math.round(600 / (opponents + 1))));
 
 /**
  * Share of the pot `hole` wins on average against `opponents` random hands, once the board is complete
  * (ties split), over `samples` random deals of what is not yet seen.
  */
-export function estimateEquity(hole, board, opponents, random, samples = SAMPLES) {
+export function estimateEquity(hole, board, opponents, random, samples = samplesAgainst(opponents)) {
   const seen = new Set([...hole, ...board]);
   const unseen = DECK.filter((card) => !seen.has(card));
   const missing = 5 - board.length;

@@ -1,7 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { createRandom } from '../kit/random.js';
-import { act, nextStreet, startBetting } from './betting.js';
+import { act, nextButton, nextStreet, startBetting } from './betting.js';
+import { advance, DECK, dealHand, playAction, waitingToAdvance } from './hand.js';
 import { chooseAction, estimateEquity, STYLES } from './players.js';
 
 describe('estimateEquity', () => {
@@ -33,6 +34,30 @@ describe('chooseAction', () => {
     const hand = nextStreet(act(act(act(startBetting({ stacks: [1000, 1000, 1000], button: 0, smallBlind: 10, bigBlind: 20 }), { type: 'call' }), { type: 'call' }), { type: 'check' }));
     for (let seed = 0; seed < 30; seed++) {
       expect(chooseAction(hand, ['7c', '2d'], ['Ah', 'Kd', 'Qc'], STYLES.bold, createRandom(seed)).type).not.toBe('fold');
+    }
+  });
+});
+
+describe('a table of computer players', () => {
+  it('plays seeded tables to the end: every hand finishes, no chip is made or lost', () => {
+    const random = createRandom(21);
+    const styles = [STYLES.steady, STYLES.bold, STYLES.steady, STYLES.bold, STYLES.bold];
+    for (let table = 0; table < 3; table++) {
+      let stacks = [1000, 1000, 1000, 1000, 1000];
+      let button = 0;
+      for (let n = 0; n < 400 && stacks.filter((s) => s > 0).length > 1; n++) {
+        const blind = 10 * 2 ** Math.floor(n / 25);
+        let hand = dealHand({ stacks, button, smallBlind: blind, bigBlind: blind * 2, deck: random.shuffle([...DECK]) });
+        for (let steps = 0; !hand.result; steps++) {
+          expect(steps).toBeLessThan(200);
+          const seat = hand.betting.toAct;
+          hand = waitingToAdvance(hand) ? advance(hand) : playAction(hand, chooseAction(hand.betting, hand.holes[seat], hand.board, styles[seat], random));
+        }
+        expect(hand.result.stacks.reduce((a, b) => a + b, 0)).toBe(5000);
+        stacks = hand.result.stacks;
+        button = nextButton(stacks, button);
+      }
+      expect(stacks.filter((s) => s > 0)).toEqual([5000]);
     }
   });
 });

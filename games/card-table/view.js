@@ -7,13 +7,16 @@ export const CENTRE = { x: 210, y: 244 };
 export const FELT = { x: 46, y: 66, w: 328, h: 372, r: 128 };
 
 const SPOTS = {
-  leftLow: { x: 52, y: 352 }, leftMid: { x: 52, y: 250 }, leftHigh: { x: 52, y: 150 },
+  leftLow: { x: 52, y: 338 }, leftHigh: { x: 52, y: 150 },
   top: { x: 210, y: 40 },
-  rightHigh: { x: 368, y: 150 }, rightMid: { x: 368, y: 250 }, rightLow: { x: 368, y: 352 },
+  rightHigh: { x: 368, y: 150 }, rightLow: { x: 368, y: 338 },
 };
-/** Where the computer players sit, clockwise from the player's left, by how many there are. */
+/**
+ * Where the computer players sit, clockwise from the player's left, by how many there are (never level
+ * with the board: their cards would cover it).
+ */
 export const SEAT_SPOTS = {
-  3: [SPOTS.leftMid, SPOTS.top, SPOTS.rightMid],
+  3: [SPOTS.leftHigh, SPOTS.top, SPOTS.rightHigh],
   4: [SPOTS.leftLow, SPOTS.leftHigh, SPOTS.rightHigh, SPOTS.rightLow],
   5: [SPOTS.leftLow, SPOTS.leftHigh, SPOTS.top, SPOTS.rightHigh, SPOTS.rightLow],
 };
@@ -27,15 +30,37 @@ const BACK = '#7b5cff';
 const SUITS = { s: '♠', h: '♥', d: '♦', c: '♣' };
 const CARD_FONT = '"DejaVu Sans", sans-serif';
 
+/** Relative luminance (0 black … 1 white) of a #rgb or #rrggbb colour; null for any other form. */
+function luminance(colour) {
+  const hex = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(colour?.trim() ?? '')?.[1];
+  if (!hex) return null;
+  const full = hex.length === 3 ? [...hex].map((c) => c + c).join('') : hex;
+  const [r, g, b] = [0, 2, 4].map((i) => {
+    const v = parseInt(full.slice(i, i + 2), 16) / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+/**
+ * Colours for marks on the dark felt and seat boxes: light whatever the theme, with the theme's accent
+ * and warning colours where they stand out against the dark (a light theme's black accent does not).
+ */
+export function feltColours(colours) {
+  const onDark = (colour, fallback) => ((luminance(colour) ?? 1) >= 0.2 ? colour : fallback);
+  return { ink: '#ffffff', soft: 'rgba(255, 255, 255, 0.62)', accent: onDark(colours.accent, '#ffffff'), hot: onDark(colours.hot, '#ff6b6b'), font: colours.font };
+}
+
 const lerp = (a, b, f) => ({ x: a.x + (b.x - a.x) * f, y: a.y + (b.y - a.y) * f });
 
 /** Where a seat's bet chips lie: on the way from the seat to the middle. */
-export const betSpot = (spot) => (spot === PLAYER_SPOT ? { x: 210, y: 322 } : lerp(spot, CENTRE, spot.y < 100 ? 0.5 : 0.52));
+export const betSpot = (spot) => (spot === PLAYER_SPOT ? { x: 210, y: 326 } : lerp(spot, CENTRE, spot.y > 300 ? 0.46 : 0.52));
 
-/** Where a seat's two cards lie: on the table's side of its box. */
+/** Where a seat's two cards (each `w` wide, side by side) lie: on the table's side of its box. */
 export function cardSpot(spot, w) {
-  if (spot.y < 100) return { x: spot.x - w, y: spot.y + SEAT_BOX.h / 2 + 6 };
-  return spot.x < CENTRE.x ? { x: spot.x + SEAT_BOX.w / 2 + 4, y: spot.y - 26 } : { x: spot.x - SEAT_BOX.w / 2 - 4 - w * 1.5, y: spot.y - 26 };
+  const both = w * 2 + 2;
+  if (spot.y < 100) return { x: spot.x - both / 2, y: spot.y + SEAT_BOX.h / 2 + 6 };
+  return { x: spot.x < CENTRE.x ? spot.x + SEAT_BOX.w / 2 + 4 : spot.x - SEAT_BOX.w / 2 - 4 - both, y: spot.y - 26 };
 }
 
 /** The green table with its rim. */
@@ -55,10 +80,11 @@ export function drawFelt(g) {
 
 /**
  * A card face up (`card` like "Td"), or its back when `card` is null. `dim` greys it (a folded hand),
- * `lit` rings it (a winning hand).
+ * `lit` rings it (a winning hand), `arriving` (1 → 0) slides it in as it is dealt.
  */
-export function drawCard(g, card, x, y, w, h, { dim = false, lit = '' } = {}) {
-  g.globalAlpha = dim ? 0.4 : 1;
+export function drawCard(g, card, x, y, w, h, { dim = false, lit = '', arriving = 0 } = {}) {
+  g.globalAlpha = (dim ? 0.4 : 1) * (1 - arriving);
+  y -= arriving * 14;
   const r = Math.max(3, w * 0.12);
   g.shadowColor = 'rgba(0, 0, 0, 0.35)';
   g.shadowBlur = 6;
@@ -117,18 +143,18 @@ export function drawDealer(g, at) {
 
 /**
  * A seat's box: name (or what it just did) over its chips. `tone`: 'turn' rings it, 'won' lights it,
- * 'out' greys it.
+ * 'out' greys it. `felt`: the colours of `feltColours`.
  */
-export function drawSeat(g, spot, { name, chips, note, noteColour, tone, w = SEAT_BOX.w }, colours) {
+export function drawSeat(g, spot, { name, chips, note, noteColour, tone, w = SEAT_BOX.w }, felt) {
   const x = spot.x - w / 2;
   const y = spot.y - SEAT_BOX.h / 2;
   g.globalAlpha = tone === 'out' ? 0.45 : 1;
   roundedRect(g, x, y, w, SEAT_BOX.h, 12, 'rgba(12, 12, 18, 0.88)');
-  g.strokeStyle = tone === 'turn' || tone === 'won' ? colours.accent : 'rgba(255, 255, 255, 0.14)';
+  g.strokeStyle = tone === 'turn' || tone === 'won' ? felt.accent : 'rgba(255, 255, 255, 0.14)';
   g.lineWidth = tone === 'turn' || tone === 'won' ? 2.5 : 1;
   g.stroke();
-  text(g, note || name, spot.x, y + 16, 13, note ? noteColour || colours.accent : colours.inkSoft, colours.font, 700);
-  text(g, chips, spot.x, y + 36, 16, colours.ink, colours.font, 800);
+  text(g, note || name, spot.x, y + 16, 13, note ? noteColour || felt.accent : felt.soft, felt.font, 700);
+  text(g, chips, spot.x, y + 36, 16, felt.ink, felt.font, 800);
   g.globalAlpha = 1;
 }
 

@@ -1,8 +1,9 @@
 // King Board: chess against the computer at three strengths; each game moves the player's rating.
 import { chipRow, hitBox, roundedRect, text } from './kit/draw.js';
 import { runGame } from './kit/game.js';
-import { chooseMove, STRENGTHS } from './engine.js';
+import { STRENGTHS } from './engine.js';
 import { gameStatus, inCheck, legalSuccessors, parseFen, repetitionKey, START } from './rules.js';
+import { createThinker } from './thinker.js';
 
 const LEVELS = Object.keys(STRENGTHS);
 const OPPONENT_RATING = { easy: 800, normal: 1200, hard: 1600 };
@@ -14,6 +15,16 @@ const GLYPHS = { k: '♚', q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 const PROMOTION_PIECES = ['q', 'r', 'b', 'n'];
 const LIGHT = '#e9e4f7';
 const DARK = '#7b6fb0';
+
+// One engine for every round. For tests and benchmarks: `?engine=main-thread` keeps it on the page's
+// thread, `?level=hard` picks the computer's strength.
+const query = new URLSearchParams(location.search);
+const thinker = createThinker({
+  useWorker: query.get('engine') !== 'main-thread',
+  onPath: (path) => {
+    document.documentElement.dataset.engine = path;
+  },
+});
 
 /** The player's new rating after a result (1 win, ½ draw, 0 loss) against `opponent` (Elo, K = 32). */
 const nextRating = (rating, opponent, result) => Math.round(rating + K * (result - 1 / (1 + 10 ** ((opponent - rating) / 400))));
@@ -59,7 +70,7 @@ runGame({
     },
   },
   createRound(ctx) {
-    let level = ctx.autoplay ? 'easy' : 'normal';
+    let level = LEVELS.includes(query.get('level')) ? query.get('level') : ctx.autoplay ? 'easy' : 'normal';
     let pos = parseFen(START);
     let successors = legalSuccessors(pos);
     const history = []; // repetition keys of earlier positions
@@ -69,6 +80,7 @@ runGame({
     let status = 'playing';
     let rating = readRating();
     let botWait = 0;
+    let thinking = false;
     let layout = { x: 0, y: 0, cell: 0, chipsY: 0, statusY: 0 };
     let chipBoxes = [];
     let promoting = null; // the four promotion moves while the player picks one
@@ -90,9 +102,23 @@ runGame({
       if (pos.turn === 'b') ctx.after(REPLY_S, computerMoves);
     }
 
+    // The answer is played in game time: a paused game stays as it was, an ended round never sees it.
+    function setThinking(on) {
+      thinking = on;
+      document.documentElement.dataset.thinking = on ? 'yes' : 'no';
+    }
+
     function playEngineMove(strength) {
-      const { move } = chooseMove(pos, strength, ctx.random);
-      play(successors.find((s) => s.move.from === move.from && s.move.to === move.to && s.move.promotion === move.promotion));
+      setThinking(true);
+      const asked = pos;
+      thinker.think(pos, strength, { seed: ctx.random.int(2 ** 31), history: [...history] }).then((answer) => {
+        ctx.after(0, () => {
+          setThinking(false);
+          if (pos !== asked || status !== 'playing' || !answer) return;
+          const { move } = answer;
+          play(successors.find((s) => s.move.from === move.from && s.move.to === move.to && s.move.promotion === move.promotion));
+        });
+      });
     }
 
     function computerMoves() {
@@ -168,7 +194,7 @@ runGame({
       },
       // Automatic play moves White with the easy level's judgement.
       bot() {
-        if (!myTurn() || (botWait -= 1 / 60) > 0) return;
+        if (!myTurn() || thinking || (botWait -= 1 / 60) > 0) return;
         botWait = REPLY_S;
         playEngineMove('easy');
       },

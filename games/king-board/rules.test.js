@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
+import { perft as boardPerft } from './board.js';
 import { gameStatus, legalMoves, makeMove, parseFen, perft, repetitionKey, squareOf, START, toFen } from './rules.js';
 
 const KIWIPETE = 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1';
@@ -18,16 +19,22 @@ function play(fen, ...moves) {
 }
 const sq = (i) => 'abcdefgh'[i % 8] + (Math.floor(i / 8) + 1);
 
-describe('king-board move generation (perft against published counts)', () => {
+// The rules and the engine's own board generate moves apart; both must give the published counts.
+describe.each([
+  ['rules', perft],
+  ['engine board', boardPerft],
+])('king-board move generation of the %s (perft against published counts)', (_generator, countLeaves) => {
   it.each([
     ['start', START, [20, 400, 8_902, 197_281]],
     ['tricky middlegame (castling, pins, en passant)', KIWIPETE, [48, 2_039, 97_862]],
     ['rook and pawns endgame', ENDGAME, [14, 191, 2_812, 43_238]],
     ['promotions and discovered checks', PROMOTIONS, [6, 264, 9_467]],
   ])('%s', (_name, fen, counts) => {
-    counts.forEach((expected, i) => expect(perft(parseFen(fen), i + 1)).toBe(expected));
+    counts.forEach((expected, i) => expect(countLeaves(parseFen(fen), i + 1)).toBe(expected));
   }, 60_000);
+});
 
+describe('king-board rules', () => {
   it('reads and writes positions unchanged', () => {
     for (const fen of [START, KIWIPETE, ENDGAME, PROMOTIONS]) expect(toFen(parseFen(fen))).toBe(fen);
   });

@@ -53,21 +53,26 @@ export function wrapLines(g, value, maxWidth) {
   const lines = [];
   let line = '';
   for (const word of value.split(/\s+/).filter(Boolean)) {
-    word.split(/(?<=-)(?=.)/).forEach((piece, i) => {
-      const joined = line ? `${line}${i ? '' : ' '}${piece}` : piece;
+    const pieces = word.split(/(?<=-)(?=.)/);
+    for (let i = 0; i < pieces.length; i += 1) {
+      const joined = line ? `${line}${i ? '' : ' '}${pieces[i]}` : pieces[i];
       if (fits(joined)) {
         line = joined;
-        return;
+        continue;
       }
       if (line) lines.push(line);
-      line = piece;
+      line = pieces[i];
+      if (fits(line)) continue;
+      // Too long even on a line of its own: the rest of the word is cut between letters.
+      line = pieces.slice(i).join('');
       while (!fits(line) && line.length > 1) {
         let cut = line.length - 1;
         while (cut > 1 && !fits(line.slice(0, cut))) cut -= 1;
         lines.push(line.slice(0, cut));
         line = line.slice(cut);
       }
-    });
+      break;
+    }
   }
   if (line) lines.push(line);
   return lines;

@@ -7,7 +7,8 @@ import russian from './questions.ru.js';
 import { CATEGORIES, pickRun, pointsFor, QUESTION_S, RUN_LENGTH } from './rules.js';
 
 const BANKS = { en: english, ru: russian };
-const RIGHT = '#3ddc84';
+// The right answer's green and the streak's gold; light skins (dark ink) get deeper shades to stay readable.
+const SHADES = { dark: { right: '#3ddc84', gold: '#ffd23f' }, light: { right: '#1e8c4e', gold: '#a86a00' } };
 const LETTERS = ['A', 'B', 'C', 'D'];
 // Keys that choose an option: digits, Latin letters, and the same letter keys on a Russian layout.
 const OPTION_KEYS = { 1: 0, 2: 1, 3: 2, 4: 3, a: 0, b: 1, c: 2, d: 3, ф: 0, и: 1, с: 2, в: 3 };
@@ -33,7 +34,7 @@ runGame({
       science: 'Science', geography: 'Geography', history: 'History', nature: 'Nature', language: 'Language',
       arts: 'Arts', sport: 'Sport', technology: 'Technology', maths: 'Maths',
       streak: 'Streak ×{n}',
-      right: 'Right! +{points}', bonus: 'time +{time} · streak +{streak}',
+      right: 'Right! +{points}', timeBonus: 'time +{time}', bonus: 'time +{time} · streak +{streak}',
       wrong: 'Not quite. The answer:', timeUp: 'Time’s up! The answer:',
       keys: 'Tap an answer or press 1–4 / A–D',
       next: 'Tap or press Enter for the next question',
@@ -41,12 +42,12 @@ runGame({
     },
     ru: {
       title: 'Викторина',
-      goal: 'Двенадцать вопросов, на каждый 15 секунд. Отвечайте быстро и не прерывайте серию — за это бонусные очки.',
+      goal: 'Двенадцать вопросов, на каждый — пятнадцать секунд. Отвечайте быстро и не прерывайте серию: за это дают бонусные очки.',
       progress: 'Вопрос {n}/{total}',
       science: 'Наука', geography: 'География', history: 'История', nature: 'Природа', language: 'Язык',
       arts: 'Искусство', sport: 'Спорт', technology: 'Техника', maths: 'Математика',
       streak: 'Серия ×{n}',
-      right: 'Верно! +{points}', bonus: 'за время +{time} · за серию +{streak}',
+      right: 'Верно! +{points}', timeBonus: 'за время +{time}', bonus: 'за время +{time} · за серию +{streak}',
       wrong: 'Неверно. Правильный ответ:', timeUp: 'Время вышло! Правильный ответ:',
       keys: 'Нажмите на ответ или клавиши 1–4 / A–D',
       next: 'Нажмите или Enter — следующий вопрос',
@@ -207,7 +208,7 @@ runGame({
         if (streak >= 2) {
           g.font = `800 15px ${colours.font}`;
           g.textAlign = 'right';
-          g.fillStyle = '#ffd23f';
+          g.fillStyle = shades(colours).gold;
           g.fillText(ctx.t('streak', { n: streak }), ctx.width - pad, 30);
         }
 
@@ -228,8 +229,8 @@ runGame({
         g.lineWidth = 1;
         g.stroke();
         const inner = ctx.width - 2 * pad - 40;
-        const fitted = fitText(g, q.question, inner, qH - 32, [26, 23, 20, 18], colours.font, 800);
-        drawLines(g, fitted, ctx.width / 2, qTop + qH / 2, 'center', colours.ink);
+        const asked = fitText(g, q.question, inner, qH - 32, [26, 23, 20, 18], colours.font, 800);
+        drawLines(g, asked, ctx.width / 2, qTop + qH / 2, 'center', colours.ink);
 
         layout.options.forEach((box, i) => drawOption(box, i, q));
         g.globalAlpha = 1;
@@ -238,12 +239,13 @@ runGame({
         const midX = ctx.width / 2;
         const y = layout.footerY;
         if (revealed && points) {
-          text(g, ctx.t('right', { points: points.total }), midX, y - 11, 20, RIGHT, colours.font);
-          text(g, ctx.t('bonus', { time: points.time, streak: points.streak }), midX, y + 15, 14, colours.inkSoft, colours.font, 600);
+          text(g, ctx.t('right', { points: points.total }), midX, y - 11, 20, shades(colours).right, colours.font);
+          const bonus = ctx.t(points.streak ? 'bonus' : 'timeBonus', { time: points.time, streak: points.streak });
+          text(g, bonus, midX, y + 15, 14, colours.inkSoft, colours.font, 600);
         } else if (revealed) {
           text(g, ctx.t(chosen === null ? 'timeUp' : 'wrong'), midX, y - 11, 17, colours.hot, colours.font);
           const shown = fitText(g, q.options[q.answer], ctx.width - 2 * pad, 20, [16, 14, 12], colours.font, 800);
-          drawLines(g, { ...shown, lines: shown.lines.slice(0, 1) }, midX, y + 15, 'center', RIGHT);
+          drawLines(g, { ...shown, lines: shown.lines.slice(0, 1) }, midX, y + 15, 'center', shades(colours).right);
         } else if (!ctx.autoplay) {
           text(g, ctx.t('keys'), midX, y, 14, colours.inkSoft, colours.font, 600);
         }
@@ -257,7 +259,8 @@ runGame({
       let fill = colours.surface || 'rgba(255,255,255,0.04)';
       let edge = i === focus && !revealed ? colours.accent : colours.border;
       let tint = null;
-      if (revealed && isAnswer) [edge, tint] = [RIGHT, RIGHT];
+      const right = shades(colours).right;
+      if (revealed && isAnswer) [edge, tint] = [right, right];
       else if (revealed && isChosen) [edge, tint] = [colours.hot, colours.hot];
       const faded = revealed && !isAnswer && !isChosen;
       const alpha = g.globalAlpha;
@@ -283,12 +286,20 @@ runGame({
       text(g, mark, bx + badge / 2, by + badge / 2 + 1, 17, onBadge, colours.font);
 
       const left = bx + badge + 14;
-      const fitted = fitText(g, q.options[i], box.x + box.w - 16 - left, box.h - 12, [19, 17, 15, 13], colours.font, 700);
-      drawLines(g, fitted, left, box.y + box.h / 2, 'left', colours.ink);
+      const label = fitText(g, q.options[i], box.x + box.w - 16 - left, box.h - 12, [19, 17, 15, 13], colours.font, 700);
+      drawLines(g, label, left, box.y + box.h / 2, 'left', colours.ink);
       g.globalAlpha = alpha;
     }
   },
 });
+
+/** The shades that read on this theme's background, judged by its ink: dark ink means a light skin. */
+function shades(colours) {
+  const hex = /^#([0-9a-f]{6})$/i.exec(colours.ink ?? '');
+  const rgb = /^rgba?\((\d+),\s*(\d+),\s*(\d+)/.exec(colours.ink ?? '');
+  const [r, g, b] = hex ? [0, 2, 4].map((i) => parseInt(hex[1].slice(i, i + 2), 16)) : rgb ? rgb.slice(1).map(Number) : [255, 255, 255];
+  return 0.299 * r + 0.587 * g + 0.114 * b < 128 ? SHADES.light : SHADES.dark;
+}
 
 /**
  * The largest of `sizes` at which `value` wraps into lines that fit `height` without cutting a word;

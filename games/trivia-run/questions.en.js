@@ -75,7 +75,7 @@ export default {
     ['Who founded the city of St Petersburg?', 'Peter the Great', 'Ivan the Terrible', 'Catherine the Great', 'Alexander I'],
     ['Which Roman city was buried by Vesuvius in 79 AD?', 'Pompeii', 'Ostia', 'Carthage', 'Troy'],
     ['What was the ancient trade route between China and the Mediterranean called?', 'The Silk Road', 'The Amber Road', 'The Tea Trail', 'The Salt Way'],
-    ['Who led India’s non-violent struggle for independence?', 'Mahatma Gandhi', 'Indira Gandhi', 'Rabindranath Tagore', 'Dalai Lama'],
+    ['Who led India’s non-violent struggle for independence?', 'Mahatma Gandhi', 'Indira Gandhi', 'Rabindranath Tagore', 'The Dalai Lama'],
     ['In which year did the Berlin Wall fall?', '1989', '1991', '1985', '1961'],
     ['Whose expedition was the first to sail around the world?', 'Ferdinand Magellan’s', 'Christopher Columbus’s', 'Vasco da Gama’s', 'James Cook’s'],
     ['Which wonder of the ancient world stood in Alexandria?', 'The Lighthouse', 'The Colossus', 'The Hanging Gardens', 'The Mausoleum'],

@@ -2,7 +2,7 @@
 """The game hub inside the real host against devnet: install Star Tap from the library view with
 launch it in its frame (served from devnet's origin, without the bridge), play an
 automated round, and find the credited hours and the score on devnet; a "_blank" link inside the
-game goes to the link opener."""
+game goes to the link opener. King Board's engine thinks in a worker inside the host's frame."""
 import os
 import sys
 import tempfile
@@ -42,7 +42,8 @@ class DevnetGamesTest(DevnetHostTestCase):
     def total_earned(self):
         return self.api(f"/hours/balance?wallet={WALLET}")["totalEarned"]
 
-    def test_install_launch_and_a_round_credit_hours_and_score(self):
+    def open_games(self):
+        """The host signed in without mining, on the games library."""
         host = self.open_host()
         host.wait_for(SIGN_IN)
         # Today's cookie, the onboarding steps and the one-time gift are done: nothing opens over the hub.
@@ -52,7 +53,10 @@ class DevnetGamesTest(DevnetHostTestCase):
         host.find(f"{SIGN_IN} input[name=wallet]").type(WALLET)
         host.button("Play without mining", SIGN_IN).click()
         host.button("Games").click()
+        return host
 
+    def test_install_launch_and_a_round_credit_hours_and_score(self):
+        host = self.open_games()
         host.wait_for(CARD, timeout=30)
         host.button("Install", CARD).click()
         play = host.button("Play", CARD, timeout=30)
@@ -92,6 +96,29 @@ class DevnetGamesTest(DevnetHostTestCase):
         host.button("← Back to Hub").click()
         host.wait_gone(RUNNER)
         self.assertEqual(host.url, "tapquarry://app/")
+
+    def test_king_board_thinks_in_a_worker(self):
+        host = self.open_games()
+        card = '[data-screen="games"] [data-game-id="king-board"]'
+        host.wait_for(card, timeout=30)
+        host.button("Install", card).click()
+        host.button("Play", card, timeout=30).click()
+        host.wait_for(f'{RUNNER}[data-ready="true"]', timeout=20)
+        host.switch_to_frame(host.find(f"{RUNNER} iframe"))
+        try:
+            host.find('[data-kit="play"]').click()
+            self.assertEqual(host.execute("return document.documentElement.dataset.engine;"), "worker")
+            # e2-e4 from the keyboard (the cursor starts on e2), then the computer's answer from its worker.
+            host.execute("for (const key of ['Enter', 'ArrowUp', 'ArrowUp', 'Enter']) "
+                         "window.dispatchEvent(new KeyboardEvent('keydown', { key }));")
+            wait_until(lambda: host.execute("return document.documentElement.dataset.thinking;") == "yes",
+                       "the computer thinking")
+            wait_until(lambda: host.execute("return document.documentElement.dataset.thinking;") == "no",
+                       "the computer's answer")
+            self.assertEqual(host.execute("return document.documentElement.dataset.engine;"), "worker")
+        finally:
+            host.switch_to_top()
+        host.screenshot(os.path.join(RESULTS, "host-king-board.png"))
 
 
 if __name__ == "__main__":

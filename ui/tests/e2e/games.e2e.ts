@@ -91,6 +91,35 @@ describe('three-line duel', () => {
   });
 });
 
+describe('card-table by hand', () => {
+  it('plays from the keyboard and counts the hands when the player leaves', async () => {
+    const wallet = 'harness-card-table-keys';
+    const { page, frame } = await stage.open('card-table', { wallet });
+    await hub.waitFor(page, 'game:ready', 15_000);
+    await frame.click('[data-kit="play"]');
+    await page.keyboard.press('3');
+    await page.keyboard.press('Enter');
+    // Whatever the cards, a few rounds of calls, raises and checks play on; the table keeps dealing.
+    for (const key of 'crcrcfcc') {
+      await page.waitForTimeout(400);
+      await page.keyboard.press(key);
+    }
+    await expect.poll(() => frame.textContent('[data-kit="info"]'), { timeout: 30_000 }).toMatch(/^Hand \d+ · blinds 10\/20$/);
+    await page.keyboard.press('l');
+    const ended = await hub.waitFor(page, 'game:ended', 10_000);
+    const hands = (ended.payload as { score: number }).score;
+    expect(hands).toBeGreaterThan(0);
+    const board = async () => {
+      const body = (await (await fetch(`${stage.devnet.origin}/api/card-table/leaderboard/by-hands?limit=50`)).json()) as {
+        entries: { walletName: string; value: number }[];
+      };
+      return body.entries.find((e) => e.walletName === wallet)?.value;
+    };
+    await expect.poll(board, { timeout: 5_000 }).toBe(hands);
+    await page.close();
+  });
+});
+
 describe('trivia-run language', () => {
   it('plays a Russian hub’s run in Russian and posts it to the Russian board', async () => {
     const wallet = 'harness-trivia-ru';

@@ -44,6 +44,19 @@ function decodeQr(png: Buffer): string {
   return found.data;
 }
 
+/**
+ * A few seconds of a camera pointed at the code: the screenshot enlarged to fill the height of a
+ * 640 × 480 frame, on white, as Chromium's file-backed fake camera reads it (Y4M, 4:2:0).
+ */
+function cameraVideo(png: Buffer): string {
+  const pngFile = join(work, 'shown.png');
+  const video = join(work, 'camera.y4m');
+  writeFileSync(pngFile, png);
+  const frame = `scale=${QR_SIDE}:${QR_SIDE},pad=640:480:(ow-iw)/2:(oh-ih)/2:white,format=yuv420p`;
+  execFileSync('ffmpeg', ['-v', 'error', '-y', '-loop', '1', '-i', pngFile, '-t', '3', '-r', '10', '-vf', frame, video]);
+  return video;
+}
+
 /** The imported profile ends authorised as the carrier's wallet: its settings show the same miner. */
 async function expectAuthorisedAsCarrier(page: Page): Promise<void> {
   await page.getByText('Keys imported').waitFor();
@@ -85,6 +98,22 @@ describe('key transfer between two profiles', () => {
     const payload = JSON.parse(Buffer.from(text.slice('bren-keys:v1:'.length), 'base64url').toString('utf8'));
     expect(payload).toMatchObject({ wallet: WALLET, miner: minerAddress });
   });
+
+  it('a second profile scans the shown code with its camera and is authorised as that wallet', async () => {
+    const video = cameraVideo(await freshQr());
+    const browser = await launchChromium(['--use-fake-device-for-media-stream', `--use-file-for-fake-video-capture=${video}`]);
+    try {
+      const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
+      await context.grantPermissions(['camera'], { origin: stack.origin });
+      const page = await context.newPage();
+      await playOnlySignIn(page);
+      await openSettings(page);
+      await page.getByRole('button', { name: 'Scan keys QR' }).click();
+      await expectAuthorisedAsCarrier(page);
+    } finally {
+      await browser.close();
+    }
+  }, 120_000);
 
   it('without a camera the paste view imports the code text', async () => {
     const browser = await launchChromium();

@@ -1,5 +1,6 @@
+import { safeGetItem, safeSetItem } from '../../account';
 import { BUILT_IN_PACK, listAudioFiles, resolveGameFileUrl, resolveMusicTrackUrl } from './music-files';
-import { isMusicEnabled, onMusicEnabledChange, readMusicFlag, setMusicEnabled, writeMusicFlag } from './music-switch';
+import { isMusicEnabled, onMusicEnabledChange, setMusicEnabled } from './music-switch';
 
 export { LS_MUSIC_ENABLED } from './music-switch';
 export const LS_MUSIC_DOWNLOADED = 'musicDownloaded';
@@ -54,7 +55,7 @@ export class MusicPlayer {
   }
 
   isMusicDownloaded(): boolean {
-    return readMusicFlag(LS_MUSIC_DOWNLOADED) === 'true';
+    return safeGetItem(LS_MUSIC_DOWNLOADED) === 'true';
   }
 
   isMusicPlaying(): boolean {
@@ -91,7 +92,7 @@ export class MusicPlayer {
   }
 
   async startTrack(address?: string): Promise<void> {
-    writeMusicFlag(LS_MUSIC_DOWNLOADED, 'true');
+    safeSetItem(LS_MUSIC_DOWNLOADED, 'true');
     setMusicEnabled(true);
     const src = address ?? this.source;
     if (!src) return;

@@ -1,4 +1,5 @@
 import { useSyncExternalStore } from 'react';
+import { safeGetItem, safeSetItem } from '../../account';
 import { useGameLibraryStore } from '../../games';
 
 // What the header's music button needs before the player itself is loaded: the on/off flag, its
@@ -6,30 +7,14 @@ import { useGameLibraryStore } from '../../games';
 
 export const LS_MUSIC_ENABLED = 'musicEnabled';
 
-export function readMusicFlag(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-export function writeMusicFlag(key: string, value: string): void {
-  try {
-    localStorage.setItem(key, value);
-  } catch {
-    // the flag still holds for this page
-  }
-}
-
 const enableListeners = new Set<(enabled: boolean) => void>();
 
 export function isMusicEnabled(): boolean {
-  return readMusicFlag(LS_MUSIC_ENABLED) !== 'false';
+  return safeGetItem(LS_MUSIC_ENABLED) !== 'false';
 }
 
 export function setMusicEnabled(enabled: boolean): void {
-  writeMusicFlag(LS_MUSIC_ENABLED, enabled ? 'true' : 'false');
+  safeSetItem(LS_MUSIC_ENABLED, enabled ? 'true' : 'false');
   for (const listener of [...enableListeners]) {
     try {
       listener(enabled);

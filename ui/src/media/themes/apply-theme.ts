@@ -49,7 +49,25 @@ export function themeVariables(theme: ThemeDefinition): Record<string, string> {
   };
 }
 
+// Set on the root for the frame of a switch: the hover transitions of buttons and cards would
+// otherwise each fade to the new colours on their own, and keep style work going for most of a second.
+const SWITCHING = 'data-theme-switching';
+let lastSwitch = 0;
+
 export function applyTheme(theme: ThemeDefinition, root: HTMLElement = document.documentElement): void {
+  const previous = root.getAttribute('data-theme');
+  if (previous === theme.id) return;
+  if (previous !== null) {
+    root.setAttribute(SWITCHING, '');
+    const thisSwitch = ++lastSwitch;
+    // Two frames on, the switch's styles have been computed without transitions; a later switch
+    // keeps the attribute for its own frames.
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        if (thisSwitch === lastSwitch) root.removeAttribute(SWITCHING);
+      }),
+    );
+  }
   for (const [name, value] of Object.entries(themeVariables(theme))) root.style.setProperty(name, value);
   root.setAttribute('data-theme', theme.id);
 }

@@ -4,6 +4,7 @@ import { SoundEngine } from '../sound-engine';
 import { useThemeStore } from './theme-store';
 import { DEFAULT_THEME_ID, THEMES, getTheme, type ThemeDefinition } from './theme-table';
 import { isUnlockedIn, nextStreakTheme, type UnlockContext } from './unlock';
+import { preloadThemeFonts } from './theme-fonts';
 import { ThemeSwatch } from './theme-swatch';
 
 export function skinsFooterText(ctx: UnlockContext): string {
@@ -63,6 +64,8 @@ export function SkinsPanel() {
               ].join(' ')}
               aria-label={`${theme.name} skin`}
               title={unlocked ? `${theme.name} - tap to apply` : `${theme.name} - tap to preview (8s)`}
+              onPointerEnter={() => preloadThemeFonts(theme)}
+              onFocus={() => preloadThemeFonts(theme)}
               onClick={() => press(theme)}
             >
               <ThemeSwatch theme={theme} size="small" />

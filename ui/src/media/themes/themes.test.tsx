@@ -1,12 +1,14 @@
 import { act, createElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render } from '../../../tests/support/render';
-import { applyEffectiveTheme, colourChannels, initMultiTabThemeSync } from './apply-theme';
+import { applyEffectiveTheme, applyTheme, colourChannels, initMultiTabThemeSync } from './apply-theme';
 import { GiftModal } from './gift-modal';
 import { LS_GIFT_SEEN, useGiftStore } from './gift-store';
 import { SkinsPanel, skinsFooterText } from './skins-panel';
 import { LS_THEME, PREVIEW_MS, getEffectiveTheme, useThemeStore } from './theme-store';
 import { subscribeEffectiveTheme } from './theme-boot';
+import { preloadThemeFonts } from './theme-fonts';
+import { getTheme, type ThemeDefinition } from './theme-table';
 import { isUnlocked } from './unlock';
 
 vi.mock('canvas-confetti', () => ({ default: vi.fn() }));
@@ -105,6 +107,39 @@ describe('applying a theme', () => {
     expect(css('--theme-accent-text')).toBe('#BEFF06');
     expect(css('--tq-bg-overlay-rgb')).toBe('5 4 5');
     expect(css('--theme-bg')).toContain('#131318');
+  });
+
+  it('turns transitions off for the frames of a switch only, also when switches follow each other', () => {
+    const el = document.createElement('div');
+    const theme = (id: string) => getTheme(id) as ThemeDefinition;
+    const switching = () => el.hasAttribute('data-theme-switching');
+    const frame = () => vi.advanceTimersByTime(16);
+    applyTheme(theme('classic'), el);
+    expect(switching()).toBe(false);
+    applyTheme(theme('pop'), el);
+    frame();
+    expect(switching()).toBe(true);
+    frame();
+    expect(switching()).toBe(false);
+    applyTheme(theme('pop'), el);
+    expect(switching()).toBe(false);
+
+    applyTheme(theme('cyber'), el);
+    frame();
+    applyTheme(theme('vapor'), el);
+    frame();
+    expect(switching()).toBe(true);
+    frame();
+    expect(switching()).toBe(false);
+    expect(el.getAttribute('data-theme')).toBe('vapor');
+  });
+
+  it('preloads the faces of the families a theme names, once', () => {
+    const face = (family: string, status: FontFaceLoadStatus) => ({ family, status, load: vi.fn(async () => {}) });
+    const faces = [face('"Lora"', 'unloaded'), face('Playfair Display', 'loaded'), face('Nunito', 'unloaded'), face("'JetBrains Mono'", 'unloaded')];
+    const fonts = { forEach: (each: (f: (typeof faces)[number]) => void) => faces.forEach(each) } as unknown as FontFaceSet;
+    preloadThemeFonts(getTheme('steam') as ThemeDefinition, fonts);
+    expect(faces.map((f) => f.load.mock.calls.length)).toEqual([1, 0, 0, 1]);
   });
 
   it.each([
