@@ -85,13 +85,11 @@ class DevnetSignInTest(DevnetHostTestCase):
         self.assert_no_page_errors(again)
 
     def test_an_unapproved_key_signs_in_with_the_keys_banner_until_the_keys_are_re_installed(self):
-        profile = Profile()
-        self.addCleanup(profile.remove)
-        host = self.open_host(profile=profile)
+        host = self.open_host()
         host.wait_for(SIGN_IN)
         host.listen_for_errors()
         # The wallet was never asked: the miner's initialisation is refused with exit code 402.
-        link = sign_in(host, profile, self.devnet, LONG_NAME, approve=False)
+        link = sign_in(host, host.profile, self.devnet, LONG_NAME, approve=False)
         self.assertTrue(self.wallet_record(host, LONG_NAME)["user"]["isAuthorized"])
         host.wait_text("Mining is failing: keys not registered.", ".mining-panel .keys-banner", timeout=30)
         host.execute("document.querySelector('.keys-banner').scrollIntoView({ block: 'center' });")
