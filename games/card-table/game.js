@@ -7,7 +7,7 @@ import { advance, DECK, dealHand, playAction, waitingToAdvance } from './hand.js
 import { chooseAction, STYLES } from './players.js';
 import { CATEGORIES, evaluateHand } from './rules.js';
 import {
-  betSpot, cardSpot, CENTRE, drawBet, drawButton, drawCard, drawDealer, drawFelt, drawSeat, PLAYER_SPOT, SEAT_BOX, SEAT_SPOTS, VIEW,
+  betSpot, cardSpot, CENTRE, drawBet, drawButton, drawCard, drawDealer, drawFelt, drawSeat, feltColours, PLAYER_SPOT, SEAT_BOX, SEAT_SPOTS, VIEW,
 } from './view.js';
 
 const START_STACK = 1000;
@@ -221,31 +221,33 @@ runGame({
     const toView = (x, y) => [(x - view.x) / view.scale, (y - view.y) / view.scale];
 
     function drawSetup(g, colours) {
+      const felt = feltColours(colours);
       drawFelt(g);
       // The seats of the table being chosen, as they will be dealt in.
       const chips = ctx.number(START_STACK);
-      SEAT_SPOTS[opponents].forEach((spot, i) => drawSeat(g, spot, { name: ctx.t(`name${i + 1}`), chips }, colours));
-      drawSeat(g, PLAYER_SPOT, { name: ctx.t('you'), chips, w: 168 }, colours);
-      text(g, ctx.t('opponents'), CENTRE.x, CENTRE.y - 64, 18, colours.ink, colours.font, 800);
+      SEAT_SPOTS[opponents].forEach((spot, i) => drawSeat(g, spot, { name: ctx.t(`name${i + 1}`), chips }, felt));
+      drawSeat(g, PLAYER_SPOT, { name: ctx.t('you'), chips, w: 168 }, felt);
+      text(g, ctx.t('opponents'), CENTRE.x, CENTRE.y - 64, 18, felt.ink, colours.font, 800);
       boxes.chips = chipRow(g, OPPONENT_CHOICES.map((n) => ({ label: String(n), chosen: n === opponents })), CENTRE.x, CENTRE.y - 40, colours, { width: 64 });
       const [small, big] = BLINDS[0];
       g.font = `600 14px ${colours.font}`;
       const setup = ctx.t('setupLine', { stack: ctx.number(START_STACK), small, big, n: HANDS_PER_LEVEL });
-      wrapLines(g, setup, 250).forEach((line, i) => text(g, line, CENTRE.x, CENTRE.y + 36 + i * 20, 14, colours.inkSoft, colours.font, 600));
+      wrapLines(g, setup, 250).forEach((line, i) => text(g, line, CENTRE.x, CENTRE.y + 36 + i * 20, 14, felt.soft, colours.font, 600));
       boxes.deal = drawButton(g, { x: 110, y: 560, w: 200, h: 60 }, { label: ctx.t('deal'), hint: '↵', primary: true }, colours);
     }
 
     function drawHand(g, colours) {
       const { betting, result } = hand;
+      const felt = feltColours(colours);
       drawFelt(g);
       const winners = result ? result.won.map((won, seat) => won - result.returned[seat] > 0) : [];
       // At a showdown the five cards of the named hand are lit; without one, the winner's own two.
       const winning = new Set(result?.best[banner?.seat] ?? []);
-      const lit = (seat, card) => (result && (result.showdown ? winning.has(card) : winners[seat]) ? colours.accent : '');
+      const lit = (seat, card) => (result && (result.showdown ? winning.has(card) : winners[seat]) ? felt.accent : '');
       // Pot and board.
       const inFront = betting.seats.reduce((sum, s) => sum + s.bet, 0);
       const middle = potTotal(betting) - (result ? 0 : inFront);
-      if (middle > 0 && !result) text(g, ctx.t('potLine', { n: ctx.number(middle) }), CENTRE.x, CENTRE.y - 52, 15, colours.ink, colours.font, 800);
+      if (middle > 0 && !result) text(g, ctx.t('potLine', { n: ctx.number(middle) }), CENTRE.x, CENTRE.y - 52, 15, felt.ink, colours.font, 800);
       const cw = 46;
       const gap = 6;
       const left = CENTRE.x - (cw * 5 + gap * 4) / 2;
@@ -275,25 +277,25 @@ runGame({
         let noteColour = '';
         if (result && shown.has(seat)) {
           note = ctx.t(categoryKey(result.values[seat]));
-          noteColour = winners[seat] ? colours.accent : colours.inkSoft;
+          noteColour = winners[seat] ? felt.accent : felt.soft;
         } else if (s.folded) {
           note = ctx.t('fold');
-          noteColour = colours.inkSoft;
+          noteColour = felt.soft;
         } else if (said[seat]) {
           note = ctx.t(said[seat]);
-          noteColour = ['raise', 'bet', 'all-in'].includes(said[seat]) ? colours.hot : colours.accent;
+          noteColour = ['raise', 'bet', 'all-in'].includes(said[seat]) ? felt.hot : felt.accent;
         } else if (s.allIn) {
           note = ctx.t('all-in');
-          noteColour = colours.hot;
+          noteColour = felt.hot;
         } else if (seat === 0 && hand.board.length) {
           note = ctx.t(categoryKey(evaluateHand([...hand.holes[0], ...hand.board]))); // what the player holds so far
-          noteColour = colours.inkSoft;
+          noteColour = felt.soft;
         }
         if (result && winners[seat]) drawBet(g, betSpot(spot), `+${ctx.number(result.won[seat] - result.returned[seat])}`, colours);
         const chips = out ? ctx.t('out') : ctx.number(result ? result.stacks[seat] : s.stack);
         const tone = out ? 'out' : result && winners[seat] ? 'won' : betting.toAct === seat && !result ? 'turn' : '';
         const w = seat === 0 ? 168 : SEAT_BOX.w;
-        drawSeat(g, spot, { name: name(seat), chips, note, noteColour, tone, w }, colours);
+        drawSeat(g, spot, { name: name(seat), chips, note, noteColour, tone, w }, felt);
         if (seat === betting.button) {
           const side = spot.x < CENTRE.x || seat === 0 ? 1 : -1;
           drawDealer(g, { x: spot.x + side * (w / 2 - 4), y: spot.y + (spot.y < 100 ? 1 : -1) * (SEAT_BOX.h / 2 - 2) });
@@ -328,7 +330,10 @@ runGame({
         const box = { x: 14 + i * 100, y: 532, w: 92, h: 34 };
         const chosen = i === chosenPreset;
         g.globalAlpha = sizing ? 1 : 0.3;
-        roundedRect(g, box.x, box.y, box.w, box.h, 17, chosen ? colours.accent2 || colours.accent : 'rgba(255, 255, 255, 0.06)');
+        roundedRect(g, box.x, box.y, box.w, box.h, 17, colours.surface || 'rgba(255, 255, 255, 0.06)');
+        g.strokeStyle = chosen ? colours.accent : colours.border;
+        g.lineWidth = chosen ? 2 : 1;
+        g.stroke();
         text(g, ctx.t(key), box.x + box.w / 2, box.y + box.h / 2 + 1, 14, colours.ink, colours.font, 700);
         g.globalAlpha = 1;
         return box;
@@ -337,7 +342,7 @@ runGame({
       boxes.plus = drawButton(g, { x: 366, y: 576, w: 40, h: 40 }, { label: '+', enabled: sizing }, colours);
       boxes.track = { x: 76, y: 576, w: 268, h: 40 };
       g.globalAlpha = sizing ? 1 : 0.3;
-      roundedRect(g, boxes.track.x, 593, boxes.track.w, 6, 3, 'rgba(255, 255, 255, 0.15)');
+      roundedRect(g, boxes.track.x, 593, boxes.track.w, 6, 3, colours.border || 'rgba(255, 255, 255, 0.15)');
       if (sizing) {
         const f = (raiseTo - legal.raise.min) / (legal.raise.max - legal.raise.min);
         const knobX = boxes.track.x + f * boxes.track.w;

@@ -30,6 +30,27 @@ const BACK = '#7b5cff';
 const SUITS = { s: '♠', h: '♥', d: '♦', c: '♣' };
 const CARD_FONT = '"DejaVu Sans", sans-serif';
 
+/** Relative luminance (0 black … 1 white) of a #rgb or #rrggbb colour; null for any other form. */
+function luminance(colour) {
+  const hex = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(colour?.trim() ?? '')?.[1];
+  if (!hex) return null;
+  const full = hex.length === 3 ? [...hex].map((c) => c + c).join('') : hex;
+  const [r, g, b] = [0, 2, 4].map((i) => {
+    const v = parseInt(full.slice(i, i + 2), 16) / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+/**
+ * Colours for marks on the dark felt and seat boxes: light whatever the theme, with the theme's accent
+ * and warning colours where they stand out against the dark (a light theme's black accent does not).
+ */
+export function feltColours(colours) {
+  const onDark = (colour, fallback) => ((luminance(colour) ?? 1) >= 0.2 ? colour : fallback);
+  return { ink: '#ffffff', soft: 'rgba(255, 255, 255, 0.62)', accent: onDark(colours.accent, '#ffffff'), hot: onDark(colours.hot, '#ff6b6b'), font: colours.font };
+}
+
 const lerp = (a, b, f) => ({ x: a.x + (b.x - a.x) * f, y: a.y + (b.y - a.y) * f });
 
 /** Where a seat's bet chips lie: on the way from the seat to the middle. */
@@ -122,18 +143,18 @@ export function drawDealer(g, at) {
 
 /**
  * A seat's box: name (or what it just did) over its chips. `tone`: 'turn' rings it, 'won' lights it,
- * 'out' greys it.
+ * 'out' greys it. `felt`: the colours of `feltColours`.
  */
-export function drawSeat(g, spot, { name, chips, note, noteColour, tone, w = SEAT_BOX.w }, colours) {
+export function drawSeat(g, spot, { name, chips, note, noteColour, tone, w = SEAT_BOX.w }, felt) {
   const x = spot.x - w / 2;
   const y = spot.y - SEAT_BOX.h / 2;
   g.globalAlpha = tone === 'out' ? 0.45 : 1;
   roundedRect(g, x, y, w, SEAT_BOX.h, 12, 'rgba(12, 12, 18, 0.88)');
-  g.strokeStyle = tone === 'turn' || tone === 'won' ? colours.accent : 'rgba(255, 255, 255, 0.14)';
+  g.strokeStyle = tone === 'turn' || tone === 'won' ? felt.accent : 'rgba(255, 255, 255, 0.14)';
   g.lineWidth = tone === 'turn' || tone === 'won' ? 2.5 : 1;
   g.stroke();
-  text(g, note || name, spot.x, y + 16, 13, note ? noteColour || colours.accent : colours.inkSoft, colours.font, 700);
-  text(g, chips, spot.x, y + 36, 16, colours.ink, colours.font, 800);
+  text(g, note || name, spot.x, y + 16, 13, note ? noteColour || felt.accent : felt.soft, felt.font, 700);
+  text(g, chips, spot.x, y + 36, 16, felt.ink, felt.font, 800);
   g.globalAlpha = 1;
 }
 
