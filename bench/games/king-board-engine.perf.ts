@@ -6,8 +6,8 @@ import { copyFileSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { it } from 'vitest';
-import { chooseMove, STRENGTHS } from '../../games/king-board/engine.js';
-import { parseFen, START } from '../../games/king-board/rules.js';
+import { chooseMove, evaluate, STRENGTHS } from '../../games/king-board/engine.js';
+import { gameStatus, legalMoves, makeMove, parseFen, repetitionKey, START } from '../../games/king-board/rules.js';
 
 const BEFORE_COMMIT = '7ea2e56'; // the last engine that searched over rules.js positions
 const gameDir = resolve(__dirname, '../../games/king-board');
@@ -20,20 +20,21 @@ const POSITIONS = [
   '6k1/5pp1/4p2p/3r4/8/1R3PP1/5K1P/8 b - - 0 40',
 ];
 
-type Answer = { ms: number; depth: number; nodes: number };
+type Move = { from: number; to: number; promotion?: string };
+type Answer = { move: Move; ms: number; depth: number; nodes: number };
 type Engine = (fen: string, strength: string) => Answer;
+type EngineModule = { chooseMove(pos: unknown, strength: string): Answer; STRENGTHS: Record<string, { ms: number }> };
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 /** The earlier engine, written beside a copy of today's rules (their interface is unchanged). */
-async function engineBefore(): Promise<Engine | null> {
+async function moduleBefore(): Promise<EngineModule | null> {
   try {
     const source = execFileSync('git', ['show', `${BEFORE_COMMIT}:games/king-board/engine.js`], { cwd: gameDir, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
     const dir = mkdtempSync(join(tmpdir(), 'king-board-before-'));
     copyFileSync(join(gameDir, 'rules.js'), join(dir, 'rules.js'));
     writeFileSync(join(dir, 'engine.js'), source);
-    const before = await import(join(dir, 'engine.js'));
-    return (fen, strength) => before.chooseMove(parseFen(fen), strength);
+    return (await import(join(dir, 'engine.js'))) as EngineModule;
   } catch {
     return null; // no git history here: the table shows today's engine alone
   }
@@ -48,6 +49,11 @@ function figures(engine: Engine, strength: string): string {
   return `${median(ms).toFixed(0).padStart(5)} ${Math.max(...ms).toFixed(0).padStart(5)}  ${runs.map((r) => r.depth).join('/').padEnd(17)} ${Math.round(rate).toLocaleString('en-US').padStart(9)}`;
 }
 
+async function engineBefore(): Promise<Engine | null> {
+  const before = await moduleBefore();
+  return before && ((fen, strength) => before.chooseMove(parseFen(fen), strength));
+}
+
 it('king-board engine', async () => {
   const before = await engineBefore();
   // Once over every position unmeasured, so that neither engine is timed while still being compiled.
@@ -58,4 +64,42 @@ it('king-board engine', async () => {
     const then = before ? figures(before, strength) : '(no earlier engine)'.padEnd(47);
     console.log(`${strength.padEnd(9)} |         ${then} |      ${figures(engineNow, strength)}`);
   }
+});
+
+// Strength: today's engine against the one before at the same time a move (MATCH_MS, default 300), from
+// four openings with each engine on each side; 200 plies without a result go to whoever is 3 pawns up.
+const OPENINGS = [
+  START,
+  'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3',
+  'rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5',
+  'rnbqkbnr/ppp1pppp/8/3p4/2PP4/8/PP2PPPP/RNBQKBNR b KQkq - 0 2',
+];
+
+it('king-board engine against the one before', async () => {
+  const before = await moduleBefore();
+  if (!before) return;
+  const ms = Number(process.env.MATCH_MS ?? 300);
+  const usual = STRENGTHS.hard.ms;
+  before.STRENGTHS.hard.ms = ms;
+  STRENGTHS.hard.ms = ms;
+  const tally = { now: 0, before: 0, drawn: 0 };
+  for (const fen of OPENINGS) {
+    for (const nowPlays of ['w', 'b']) {
+      let pos = parseFen(fen);
+      const history: string[] = [];
+      let status = 'playing';
+      for (let ply = 0; ply < 200 && status === 'playing'; ply += 1) {
+        const { move } = pos.turn === nowPlays ? chooseMove(pos, 'hard', { history })! : before.chooseMove(pos, 'hard');
+        history.push(repetitionKey(pos));
+        pos = makeMove(pos, legalMoves(pos).find((m) => m.from === move.from && m.to === move.to && m.promotion === move.promotion)!);
+        status = gameStatus(pos, history);
+      }
+      const nowAhead = evaluate(pos) * (pos.turn === nowPlays ? 1 : -1);
+      if (status === 'checkmate') tally[pos.turn === nowPlays ? 'before' : 'now'] += 1;
+      else if (status === 'playing' && Math.abs(nowAhead) >= 300) tally[nowAhead > 0 ? 'now' : 'before'] += 1;
+      else tally.drawn += 1;
+    }
+  }
+  STRENGTHS.hard.ms = usual;
+  console.log(`\n== king-board, ${OPENINGS.length * 2} games at ${ms} ms a move: now ${tally.now}, before ${tally.before}, drawn ${tally.drawn}`);
 });

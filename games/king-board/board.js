@@ -2,7 +2,7 @@
 // Squares are 0x88 (rank * 16 + file: a square is off the board when `sq & 0x88`), pieces small integers
 // (kind | BLACK), moves integers. The board keeps a 64-bit hash (two 32-bit halves) and the
 // piece-square sums of both sides up to date as pieces move, so a search pays for neither.
-import { PHASE, PHASE_FULL, SQUARE_VALUE_EG, SQUARE_VALUE_MG } from './piece-squares.js';
+import { PHASE, SQUARE_VALUE_EG, SQUARE_VALUE_MG } from './piece-squares.js';
 
 export const PAWN = 1;
 export const KNIGHT = 2;
@@ -109,16 +109,13 @@ export class Board {
 
   /** Counts the positions of `earlier` (hashes, oldest first) as played before this one, for repetitions. */
   playedBefore(earlier) {
-    const n = Math.min(earlier.length, HISTORY / 2);
-    const lo = this.hashLo;
-    const hi = this.hashHi;
-    for (let i = 0; i < n; i += 1) {
-      this.pastLo[i] = earlier[earlier.length - n + i][0];
-      this.pastHi[i] = earlier[earlier.length - n + i][1];
-    }
+    const n = Math.min(earlier.length, HISTORY / 2); // the rest lies beyond any repetition the search meets
+    earlier.slice(-n).forEach(([lo, hi], i) => {
+      this.pastLo[i] = lo;
+      this.pastHi[i] = hi;
+    });
     this.count = n;
-    this.pastLo[n] = lo;
-    this.pastHi[n] = hi;
+    this.remember();
   }
 
   remember() {
@@ -415,4 +412,3 @@ export function perft(pos, depth) {
   return depth === 0 ? 1 : count(depth, 0);
 }
 
-export { PHASE_FULL };

@@ -2,7 +2,8 @@
 // iterative deepening in a time budget, a transposition table, captures by most valuable victim, killer
 // and history moves, null-move pruning, late-move reductions and a quiescence search of captures.
 // Strength is depth, time and how much noise blurs the judgement.
-import { Board, movePromotion, moveFrom, moveTo, PHASE_FULL } from './board.js';
+import { Board, movePromotion, moveFrom, moveTo } from './board.js';
+import { PHASE_FULL } from './piece-squares.js';
 import { parseFen } from './rules.js';
 
 export const STRENGTHS = {
