@@ -8,7 +8,8 @@ import unittest
 from host_driver import Desktop, Devnet, Host, Profile
 
 READY_LINE = "[deskapp] window_ready called"
-GTK_CRITICAL = re.compile(r"\b(Gdk|Gtk)-CRITICAL\b")
+# "(host:pid): Gdk-CRITICAL **: ..." and the like from GLib, GIO, GDK, GTK and the libraries on them.
+CRITICAL = re.compile(r"-CRITICAL \*\*")
 
 
 class HostTestCase(unittest.TestCase):
@@ -46,16 +47,16 @@ class HostTestCase(unittest.TestCase):
         return outcome
 
     def assert_no_page_errors(self, host, expected=()):
-        """No console errors from the page, no refused bridge calls and no GTK criticals, from the
+        """No console errors from the page, no refused bridge calls and no library criticals, from the
         host's first line on.
         Errors starting with one of the `expected` texts are let through."""
         errors = [text for _, text in host.console("ERROR") if not text.startswith(tuple(expected))]
         self.assertEqual(errors, [], "console errors in the host output")
         refused = [line for line in host.log_lines() if line.startswith("[deskapp]") and "refused" in line]
         self.assertEqual(refused, [], "refused bridge calls")
-        # GTK's complaints about how the host drives its window and tray menu.
-        criticals = [line for line in host.stderr_lines() if GTK_CRITICAL.search(line)]
-        self.assertEqual(criticals, [], "Gdk or Gtk criticals in the host output")
+        # The libraries' complaints about how the host drives its window, tray and bus.
+        criticals = [line for line in host.stderr_lines() if CRITICAL.search(line)]
+        self.assertEqual(criticals, [], "criticals in the host output")
 
 class DevnetHostTestCase(HostTestCase):
     """A host test case with one devnet per class, on the port the test host's web UI is built for

@@ -21,7 +21,8 @@ from tray_bus import click_entry, find_tray, gdbus, menu_entries  # noqa: E402
 WINDOW_TITLE = "^Tapquarry — Brenvale$"
 CLOSE_LINE = "[deskapp] window close requested — hiding to tray (mining continues)"
 STATUS_PREFIX = "[deskapp] tray status: "
-GTK_CRITICAL = re.compile(r"\b(Gdk|Gtk)-CRITICAL\b")
+# "(host:pid): Gdk-CRITICAL **: ..." and the like from GLib, GIO, GDK, GTK and the libraries on them.
+CRITICAL = re.compile(r"-CRITICAL \*\*")
 
 
 class Host:
@@ -39,10 +40,10 @@ class Host:
             with self.lock:
                 lines.append(line.rstrip("\n"))
 
-    def toolkit_criticals(self):
-        """GTK's complaints about how the host drives its windows and menus."""
+    def criticals(self):
+        """The libraries' complaints about how the host calls them (Gdk, Gtk, GLib, GIO, ...)."""
         with self.lock:
-            return [line for line in self.errors if GTK_CRITICAL.search(line)]
+            return [line for line in self.errors if CRITICAL.search(line)]
 
     def snapshot(self):
         with self.lock:
@@ -235,10 +236,10 @@ def main():
         except subprocess.TimeoutExpired:
             fail("Quit did not end the process", host)
         check(code == 0, "tray 'Quit' ends the process with code 0", host)
-        # Start-up with a tray host, hiding, showing, a second launch, the tray menu: GTK had no
+        # Start-up with a tray host, hiding, showing, a second launch, the tray menu: no library had a
         # complaint about the order the host did them in.
         time.sleep(0.5)  # the reader thread drains the last lines
-        check(host.toolkit_criticals() == [], "no Gdk or Gtk criticals in the host's output", host)
+        check(host.criticals() == [], "no criticals in the host's output", host)
 
         # Started where icons/tray-icon.png exists, the tray shows that file.
         host = Host([options.host], with_icons, env)
@@ -269,7 +270,7 @@ def main():
         check(code == 0 and host.count("[deskapp] SIGINT received — quitting") == 1
               and host.count("[deskapp] SIGTERM received — quitting") == 0,
               "SIGINT and a SIGTERM right after end the process cleanly with code 0 and one log line", host)
-        check(host.toolkit_criticals() == [], "no Gdk or Gtk criticals after a restart and Ctrl-C", host)
+        check(host.criticals() == [], "no criticals after a restart and Ctrl-C", host)
         print("1 passed, 0 failed")
     finally:
         tray_host.terminate()

@@ -53,6 +53,12 @@ class appindicator_tray final : public tray {
     if (!icon) return icon.failure();
     m_icon_source = icon.value();
 
+    // The session bus first: AppIndicator asks for it asynchronously and, in parallel, looks for the
+    // tray host; when the host's answer came first, it built its watcher proxy on no connection
+    // (a GLib-GIO critical at start-up). Held until the indicator is gone, so that its last status
+    // change still has a connection to go out on.
+    m_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+
     m_indicator.reset(app_indicator_new(m_settings.identifier.c_str(), m_icon_source.c_str(),
                                         APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
     if (!m_indicator) return error{"could not create the tray icon"};
@@ -106,10 +112,9 @@ class appindicator_tray final : public tray {
   // Asked once now, so that the answer is right before the main loop runs; the watch follows a
   // tray host that starts or stops later.
   void watch_tray_host() {
-    gobject_ptr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    if (!bus) return;
+    if (!m_bus) return;
     gvariant_ptr owned(g_dbus_connection_call_sync(
-        bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        m_bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
         g_variant_new("(s)", watcher_name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
     if (owned) {
       gboolean has_owner = FALSE;
@@ -117,7 +122,7 @@ class appindicator_tray final : public tray {
       m_has_host = has_owner;
     }
     m_watch = g_bus_watch_name_on_connection(
-        bus.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        m_bus.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
           static_cast<appindicator_tray*>(data)->m_has_host = true;
         },
@@ -128,6 +133,7 @@ class appindicator_tray final : public tray {
   }
 
   tray_settings m_settings;
+  gobject_ptr<GDBusConnection> m_bus;  // outlives m_indicator
   guint m_watch = 0;
   bool m_has_host = false;
   gobject_ptr<AppIndicator> m_indicator;
