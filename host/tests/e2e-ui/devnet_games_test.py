@@ -109,12 +109,14 @@ class DevnetGamesTest(DevnetHostTestCase):
             host.find('[data-kit="play"]').click()
             self.assertEqual(host.execute("return document.documentElement.dataset.engine;"), "worker")
             # e2-e4 from the keyboard (the cursor starts on e2), then the computer's answer from its worker.
-            host.execute("for (const key of ['Enter', 'ArrowUp', 'ArrowUp', 'Enter']) "
+            # The thinking flag is recorded as it changes: a quick answer can flip it back between polls.
+            host.execute("window.thinkingSeen = [];"
+                         "new MutationObserver(() => thinkingSeen.push(document.documentElement.dataset.thinking))"
+                         ".observe(document.documentElement, { attributes: true, attributeFilter: ['data-thinking'] });"
+                         "for (const key of ['Enter', 'ArrowUp', 'ArrowUp', 'Enter']) "
                          "window.dispatchEvent(new KeyboardEvent('keydown', { key }));")
-            wait_until(lambda: host.execute("return document.documentElement.dataset.thinking;") == "yes",
-                       "the computer thinking")
-            wait_until(lambda: host.execute("return document.documentElement.dataset.thinking;") == "no",
-                       "the computer's answer")
+            wait_until(lambda: host.execute("return thinkingSeen.join(' ');").endswith("yes no"),
+                       "the computer's answer", timeout=30)
             self.assertEqual(host.execute("return document.documentElement.dataset.engine;"), "worker")
         finally:
             host.switch_to_top()
