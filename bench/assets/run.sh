@@ -20,7 +20,9 @@ fi
 dist="$(cd "$dist" && pwd)"
 
 build="$out/build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAPQUARRY_COMPONENTS=host "${cmake_settings[@]}" \
+# Warnings stay warnings here: g++ 12 at -O3 reports false -Wrestrict inside libstdc++'s string
+# concatenation (GCC bug 105329), which the -O2 build of make build/test does not.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAPQUARRY_COMPONENTS=host -DTAPQUARRY_WARNINGS_AS_ERRORS=OFF "${cmake_settings[@]}" \
   -DUI_DIST="$dist" > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
 cmake --build "$build" --target asset_bench -j 2 > "$out/build.log" 2>&1 || { tail -40 "$out/build.log"; exit 1; }
 harness="$(find "$build" -name asset_bench -type f -perm -u+x | head -1)"
