@@ -7,9 +7,9 @@ import { createRandom } from '../../games/kit/random.js';
 import { contenders, nextButton } from '../../games/card-table/betting.js';
 import { advance, DECK, dealHand, playAction, waitingToAdvance } from '../../games/card-table/hand.js';
 import { chooseAction, STYLES } from '../../games/card-table/players.js';
+import { percentile } from './stats';
 
 const TABLES = 12;
-const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 
 it('card-table computer players', () => {
   const random = createRandom(1);

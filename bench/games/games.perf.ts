@@ -1,6 +1,7 @@
 // Plays each game automatically in the hub harness and prints its figures side by side.
 import { afterAll, beforeAll, it } from 'vitest';
 import { frameTimesSince, framesSoFar, GAMES, startGameStage, type GameStage } from '../../ui/tests/e2e/support/game-harness';
+import { percentile } from './stats';
 
 const PLAY_S = Number(process.env.BENCH_SECONDS ?? 120);
 const EARLY_S = 10;
@@ -16,7 +17,6 @@ afterAll(async () => {
   await stage?.close();
 });
 
-const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] ?? NaN;
 const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 

@@ -8,6 +8,7 @@ import { join, resolve } from 'node:path';
 import { it } from 'vitest';
 import { chooseMove, evaluate, STRENGTHS } from '../../games/king-board/engine.js';
 import { gameStatus, legalMoves, makeMove, parseFen, repetitionKey, START } from '../../games/king-board/rules.js';
+import { median } from './stats';
 
 const BEFORE_COMMIT = '7ea2e56'; // the last engine that searched over rules.js positions
 const gameDir = resolve(__dirname, '../../games/king-board');
@@ -25,7 +26,6 @@ type Answer = { move: Move; ms: number; depth: number; nodes: number };
 type Engine = (fen: string, strength: string) => Answer;
 type EngineModule = { chooseMove(pos: unknown, strength: string): Answer; STRENGTHS: Record<string, { ms: number }> };
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 /** The earlier engine, written beside a copy of today's rules (their interface is unchanged). */
 async function moduleBefore(): Promise<EngineModule | null> {

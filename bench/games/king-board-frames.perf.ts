@@ -3,6 +3,7 @@
 // between animation frames show what a person sees: a thread busy searching draws nothing.
 import { afterAll, beforeAll, it } from 'vitest';
 import { hub, startGameStage, type GameStage } from '../../ui/tests/e2e/support/game-harness';
+import { percentile } from './stats';
 
 const PLAY_S = Number(process.env.BENCH_SECONDS ?? 20);
 
@@ -16,7 +17,6 @@ afterAll(async () => {
   await stage?.close();
 });
 
-const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] ?? NaN;
 
 it('king-board frames while the engine thinks', async () => {
   const rows: string[] = [];

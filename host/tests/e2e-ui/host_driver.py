@@ -28,6 +28,14 @@ import urllib.parse
 import urllib.request
 
 WINDOW_TITLE = "Tapquarry — Brenvale"
+# "(host:pid): Gdk-CRITICAL **: ..." and the like from GLib, GIO, GDK, GTK and the libraries on them.
+CRITICAL = re.compile(r"-CRITICAL \*\*")
+
+
+def library_criticals(lines):
+    """The libraries' complaints about how the host calls them (Gdk, Gtk, GLib, GIO, ...)."""
+    return [line for line in lines if CRITICAL.search(line)]
+
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 # How WebKit prints the page's console in the automation host: "[<url>:<line>:<column>: ]CONSOLE
 # [<source> ]<level> <text>", e.g. "CONSOLE ERROR boom" from console.error, "CONSOLE JS ERROR ..."

@@ -1,15 +1,12 @@
 """unittest base for host end-to-end suites: one private desktop per class, hosts stopped after
 each case, and the host's output printed when a case fails."""
 import os
-import re
 import sys
 import unittest
 
-from host_driver import Desktop, Devnet, Host, Profile
+from host_driver import Desktop, Devnet, Host, Profile, library_criticals
 
 READY_LINE = "[deskapp] window_ready called"
-# "(host:pid): Gdk-CRITICAL **: ..." and the like from GLib, GIO, GDK, GTK and the libraries on them.
-CRITICAL = re.compile(r"-CRITICAL \*\*")
 
 
 class HostTestCase(unittest.TestCase):
@@ -55,7 +52,7 @@ class HostTestCase(unittest.TestCase):
         refused = [line for line in host.log_lines() if line.startswith("[deskapp]") and "refused" in line]
         self.assertEqual(refused, [], "refused bridge calls")
         # The libraries' complaints about how the host drives its window, tray and bus.
-        criticals = [line for line in host.stderr_lines() if CRITICAL.search(line)]
+        criticals = library_criticals(host.stderr_lines())
         self.assertEqual(criticals, [], "criticals in the host output")
 
 class DevnetHostTestCase(HostTestCase):

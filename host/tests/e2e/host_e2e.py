@@ -16,13 +16,12 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e-ui"))
+from host_driver import library_criticals  # noqa: E402
 from tray_bus import click_entry, find_tray, gdbus, menu_entries  # noqa: E402
 
 WINDOW_TITLE = "^Tapquarry — Brenvale$"
 CLOSE_LINE = "[deskapp] window close requested — hiding to tray (mining continues)"
 STATUS_PREFIX = "[deskapp] tray status: "
-# "(host:pid): Gdk-CRITICAL **: ..." and the like from GLib, GIO, GDK, GTK and the libraries on them.
-CRITICAL = re.compile(r"-CRITICAL \*\*")
 
 
 class Host:
@@ -43,7 +42,7 @@ class Host:
     def criticals(self):
         """The libraries' complaints about how the host calls them (Gdk, Gtk, GLib, GIO, ...)."""
         with self.lock:
-            return [line for line in self.errors if CRITICAL.search(line)]
+            return library_criticals(self.errors)
 
     def snapshot(self):
         with self.lock:

@@ -2,7 +2,7 @@ import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from './support/browser';
+import { launchChromium, watchPageErrors } from './support/browser';
 import { type DevnetStack, signInAndApprove, startDevnetStack } from './support/devnet-stack';
 
 const shots = resolve(__dirname, '../../test-results');
@@ -35,8 +35,7 @@ describe('the hub in the browser against devnet', () => {
   it('lands on the hub with the day’s cookie and login bonus, switches views, and logs out', async () => {
     const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
     const page = await context.newPage();
-    const errors: string[] = [];
-    page.on('pageerror', (err) => errors.push(err.message));
+    const errors = watchPageErrors(page);
     const cookieClaims: string[] = [];
     page.on('request', (req) => {
       if (req.url().endsWith('/api/hours/fortune-cookie')) cookieClaims.push(req.postData() ?? '');
@@ -85,8 +84,7 @@ describe('the hub in the browser against devnet', () => {
   it('looks finished at 420 × 780 in both languages', async () => {
     const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
     const page = await context.newPage();
-    const errors: string[] = [];
-    page.on('pageerror', (err) => errors.push(err.message));
+    const errors = watchPageErrors(page);
     await signInAndApprove(page, stack.origin, 'alice');
     for (const locale of ['en', 'ru']) {
       const shoot = (name: string) => page.screenshot({ path: resolve(shots, `hub-${name}-${locale}.png`) });

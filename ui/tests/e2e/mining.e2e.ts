@@ -3,7 +3,7 @@ import { resolve } from 'node:path';
 import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { type DevnetStack, signInAndApprove, startDevnetStack } from './support/devnet-stack';
-import { launchChromium } from './support/browser';
+import { launchChromium, watchPageErrors } from './support/browser';
 
 const shots = resolve(__dirname, '../../test-results');
 
@@ -37,8 +37,7 @@ describe('mining in the browser against devnet', () => {
   it('starts from the panel, gets sessions credited on the network, shows claims, and stops', async () => {
     const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
     const page = await context.newPage();
-    const errors: string[] = [];
-    page.on('pageerror', (err) => errors.push(err.message));
+    const errors = watchPageErrors(page);
     await signInAndApprove(page, stack.origin, 'alice');
     await page.locator('.mine-label', { hasText: 'Start mining' }).waitFor();
     await page.locator('.epoch-card').waitFor();

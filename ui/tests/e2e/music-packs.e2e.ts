@@ -2,7 +2,7 @@ import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from './support/browser';
+import { launchChromium, watchPageErrors } from './support/browser';
 import { type DevnetStack, signInAndApprove, startDevnetStack } from './support/devnet-stack';
 
 const shots = resolve(__dirname, '../../test-results');
@@ -25,8 +25,7 @@ describe('artist music packs in the hub against devnet', () => {
   it('lists the four packs with author and track count, installs one and plays its first track', async () => {
     const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
     const page = await context.newPage();
-    const errors: string[] = [];
-    page.on('pageerror', (err) => errors.push(err.message));
+    const errors = watchPageErrors(page);
     await signInAndApprove(page, stack.origin, 'alice');
     await page.locator('.bottom-bar').getByRole('button', { name: 'Games' }).click();
     await page.locator('[data-filter="music"]').click();
@@ -69,8 +68,7 @@ describe('artist music packs in the hub against devnet', () => {
       };
     });
     const page = await context.newPage();
-    const errors: string[] = [];
-    page.on('pageerror', (err) => errors.push(err.message));
+    const errors = watchPageErrors(page);
     const playingTrack = () =>
       page.evaluate(() => {
         const media = (window as unknown as { __media: HTMLMediaElement[] }).__media;

@@ -3,7 +3,7 @@ import { resolve } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startDevnetStack, type DevnetStack } from './support/devnet-stack';
-import { launchChromium } from './support/browser';
+import { launchChromium, watchPageErrors } from './support/browser';
 
 const shots = resolve(__dirname, '../../test-results');
 
@@ -20,12 +20,6 @@ afterAll(async () => {
   await browser?.close();
   await stack?.close();
 });
-
-function watchPageErrors(page: Page): string[] {
-  const errors: string[] = [];
-  page.on('pageerror', (err) => errors.push(err.message));
-  return errors;
-}
 
 async function newPage(): Promise<{ context: BrowserContext; page: Page; errors: string[] }> {
   const context = await browser.newContext({ viewport: { width: 420, height: 780 } });

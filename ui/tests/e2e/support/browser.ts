@@ -1,4 +1,4 @@
-import { chromium, type Browser } from 'playwright-core';
+import { chromium, type Browser, type Page } from 'playwright-core';
 
 /** `extraArgs` adds switches (a host-name mapping, an origin treated as secure). */
 export function launchChromium(extraArgs: string[] = []): Promise<Browser> {
@@ -14,4 +14,11 @@ export function launchChromium(extraArgs: string[] = []): Promise<Browser> {
       ...extraArgs,
     ],
   });
+}
+
+/** Collects the page's uncaught errors; a suite checks the list stays empty. */
+export function watchPageErrors(page: Page): string[] {
+  const errors: string[] = [];
+  page.on('pageerror', (err) => errors.push(err.message));
+  return errors;
 }
