@@ -29,7 +29,9 @@ import urllib.request
 
 WINDOW_TITLE = "Tapquarry — Brenvale"
 # "(host:pid): Gdk-CRITICAL **: ..." and the like from GLib, GIO, GDK, GTK and the libraries on them.
-CRITICAL = re.compile(r"-CRITICAL \*\*")
+# WebKit's own web and network processes write to the same stderr; what they report (for one, while
+# the host tears them down on Ctrl-C) is about WebKit's insides, not about how the host calls it.
+CRITICAL = re.compile(r"^\((?!WebKit\w*Process:)[^:()]+:\d+\): [\w-]+-CRITICAL \*\*")
 
 
 def library_criticals(lines):
