@@ -11,7 +11,7 @@ let wasmLoading = undefined;
 
 const REQUIRED_EXPORTS = [
   'memory', 'qs_alloc', 'qs_free', 'qs_keypair_from_seed', 'qs_merkle_root', 'qs_sign_session',
-  'qs_sign_claim', 'qs_sign_start',
+  'qs_sign_claim', 'qs_sign_start', 'qs_sign', 'qs_sha256',
 ];
 const REQUEST_TIMEOUT_MS = 10000;
 const SESSION_SUBPROTOCOL = 'graphql-ws';
@@ -108,6 +108,23 @@ function signClaim(seed, address, timestamp) {
   const [sig] = withBlocks([seed, a, t], [64], (w, [s, ap, tp], [out]) =>
     w.qs_sign_claim(s, ap, a.length, tp, t.length, out));
   return sig;
+}
+
+function sha256Hex(bytes) {
+  const [digest] = withBlocks([bytes], [32], (w, [b], [out]) => { w.qs_sha256(b, bytes.length, out); });
+  return toHex(digest);
+}
+
+function signMessage(seed, message) {
+  const [sig] = withBlocks([seed, message], [64], (w, [s, m], [out]) => w.qs_sign(s, m, message.length, out));
+  return sig;
+}
+
+// Signed writes of one key never share a timestamp: the server refuses a proof it has seen.
+let lastWriteTimestamp = 0;
+function nextWriteTimestamp() {
+  lastWriteTimestamp = Math.max(Date.now(), lastWriteTimestamp + 1);
+  return String(lastWriteTimestamp);
 }
 
 // ---- value helpers ----------------------------------------------------------------------------
@@ -799,6 +816,31 @@ export async function ensure_mining_keys_propagated(params) {
   const endpoints = clientEndpoints(params);
   await checkKeysPropagated(endpoints, 0, checkAddress(params.address),
     checkKeyHex(params.public_key, 'public_key'), checkText(params.app_id, 'app_id'));
+}
+
+// Proves a wallet-scoped write to the application server: "tapquarry-write-v1:" method ":" target
+// ":" hex SHA-256 of the body ":" timestamp, signed with the mining key. `target` is the request's
+// path and query as sent. Answers the three header values; the seed is wiped before returning.
+export function sign_wallet_write(params) {
+  requireWasm();
+  const method = checkText(params && params.method, 'method').toUpperCase();
+  const target = checkText(params.target, 'target');
+  if (!target.startsWith('/')) throw new TypeError('target must be a path starting with "/"');
+  const body = params.body === undefined || params.body === null ? '' : params.body;
+  if (typeof body !== 'string') throw new TypeError('body must be a text');
+  const seed = fromHex(checkKeyHex(params.secret, 'secret'));
+  try {
+    const timestamp = nextWriteTimestamp();
+    const digest = sha256Hex(textEncoder.encode(body));
+    const message = textEncoder.encode(`tapquarry-write-v1:${method}:${target}:${digest}:${timestamp}`);
+    return {
+      public_key: toHex(publicKeyOfSeed(seed)),
+      timestamp,
+      signature: toHex(signMessage(seed, message)),
+    };
+  } finally {
+    seed.fill(0);
+  }
 }
 
 // ---- initialisation ---------------------------------------------------------------------------

@@ -182,6 +182,27 @@ export class Wallet {
 /** A fresh random key pair; throws a TypeError at once when the module is not initialised. */
 export function gen_mining_keys(app_id: string): Promise<ResultOfGenMiningKeys>;
 
+/** The headers' values that prove a wallet-scoped write to the application server. */
+export interface WalletWriteProof {
+  /** 64 hex digits: the mining key's public half (header "X-Tapquarry-Key"). */
+  readonly public_key: string;
+  /** Unix ms as decimal text, newer at every call (header "X-Tapquarry-Timestamp"). */
+  readonly timestamp: string;
+  /** 128 hex digits (header "X-Tapquarry-Signature"). */
+  readonly signature: string;
+}
+
+/**
+ * Signs method, target (path and query as sent), a digest of the body and a fresh timestamp with the
+ * mining key. Throws a TypeError at once when the module is not initialised or an argument is malformed.
+ */
+export function sign_wallet_write(params: {
+  readonly secret: string;
+  readonly method: string;
+  readonly target: string;
+  readonly body?: string;
+}): WalletWriteProof;
+
 /** Rejects with a text containing "is not active" when the network has no active wallet of that name. */
 export function get_miner_address_by_wallet_name(params: {
   readonly client_config: ClientConfig;
@@ -247,6 +268,7 @@ export interface QuillSdkBindings {
   readonly ensure_mining_keys_propagated: typeof ensure_mining_keys_propagated;
   readonly gen_mining_keys: typeof gen_mining_keys;
   readonly get_miner_address_by_wallet_name: typeof get_miner_address_by_wallet_name;
+  readonly sign_wallet_write: typeof sign_wallet_write;
   readonly initSync: typeof initSync;
   readonly default: typeof __wbg_init;
 }

@@ -42,7 +42,7 @@ app_server::app_server(store::database& db, const chain::clock& clock, chain::ne
     : clock_(clock), network_(network), games_(std::move(games)), releases_(std::move(releases)),
       settings_(std::move(settings)),
       hours_(db, clock), board_(db, clock), payouts_(db, clock, board_, hours_), game_scores_(db, clock),
-      reports_(db, clock), notify_(db, clock, settings_.notify_bot_url) {
+      reports_(db, clock), notify_(db, clock, settings_.notify_bot_url), guard_(db, clock, network) {
     create_schema(db);
     for (const auto& raw : settings_.whitelist) {
         std::string wallet = chain::normalise_wallet_name(raw);
@@ -107,6 +107,7 @@ json app_server::hours_earn(const http::request& req) {
     std::int64_t requested = std::min(to_micro_hours(hours), max_earn_uh);
     std::string source = source_field(body);
     auto address = optional_address_field(body, "minerAddress");
+    guard_.check(req, wallet, write_scope::hour_bank);
     auto out = hours_.earn(wallet, requested, source, address);
     json answer = hours_fields(wallet, out.state);
     answer["ok"] = true;
@@ -117,7 +118,9 @@ json app_server::hours_earn(const http::request& req) {
 json app_server::mining_start(const http::request& req) {
     json body = read_json_body(req);
     std::string wallet = wallet_field(body, "wallet");
-    auto out = hours_.mining_start(wallet, optional_address_field(body, "minerAddress"));
+    auto address = optional_address_field(body, "minerAddress");
+    guard_.check(req, wallet, write_scope::hour_bank);
+    auto out = hours_.mining_start(wallet, address);
     return {{"ok", true},
             {"wallet", wallet},
             {"isWhitelisted", out.state.whitelisted},
@@ -128,7 +131,9 @@ json app_server::mining_start(const http::request& req) {
 json app_server::mining_stop(const http::request& req) {
     json body = read_json_body(req);
     std::string wallet = wallet_field(body, "wallet");
-    auto out = hours_.mining_stop(wallet, optional_address_field(body, "minerAddress"));
+    auto address = optional_address_field(body, "minerAddress");
+    guard_.check(req, wallet, write_scope::hour_bank);
+    auto out = hours_.mining_stop(wallet, address);
     return {{"ok", true},
             {"wallet", wallet},
             {"isWhitelisted", out.state.whitelisted},
@@ -139,6 +144,7 @@ json app_server::mining_stop(const http::request& req) {
 json app_server::daily_login(const http::request& req) {
     json body = read_json_body(req);
     std::string wallet = wallet_field(body, "wallet");
+    guard_.check(req, wallet, write_scope::hour_bank);
     auto out = hours_.daily_login(wallet);
     return {{"ok", true},
             {"wallet", wallet},
@@ -154,6 +160,7 @@ json app_server::daily_login(const http::request& req) {
 json app_server::fortune_cookie(const http::request& req) {
     json body = read_json_body(req);
     std::string wallet = wallet_field(body, "wallet");
+    guard_.check(req, wallet, write_scope::hour_bank);
     auto out = hours_.fortune_cookie(wallet);
     return {{"ok", true},
             {"wallet", wallet},
@@ -171,6 +178,7 @@ json app_server::submit_score(const http::request& req) {
     std::int64_t total = count_field(body, "totalTaps", 1'000'000'000'000);
     std::int64_t streak = count_field(body, "streak", 100'000);
     std::int64_t session = count_field(body, "sessionTaps", 1'000'000'000);
+    guard_.check(req, wallet, write_scope::ranked);
     auto out = board_.submit_score(wallet, total, streak, session);
     return {{"ok", true}, {"walletName", wallet}, {"rank", out.rank}, {"score", out.score}};
 }
@@ -244,6 +252,7 @@ json app_server::acknowledge_payouts(const http::request& req) {
         if (!id.is_number_integer() || id.get<std::int64_t>() < 1) bad_input("ids must be an array of payout ids");
         ids.push_back(id.get<std::int64_t>());
     }
+    guard_.check(req, wallet, write_scope::ranked);
     payouts_.settle();
     std::int64_t acknowledged = payouts_.acknowledge(wallet, ids);
     return {{"ok", true}, {"acknowledged", acknowledged}, {"balance", hours_json(hours_.balance(wallet).balance_uh)}};
@@ -258,6 +267,8 @@ json app_server::submit_game_score(const http::request& req) {
     auto board_name = optional_text_field(body, "board", 64).value_or("");
     const game_board* board = find_board(*game_id, board_name);
     if (!board) bad_input("unknown game or board");
+    check_reachable(*board, value);
+    guard_.check(req, wallet, write_scope::ranked);
     game_scores_.submit(*board, wallet, value);
     return {{"ok", true}, {"gameId", board->game_id}, {"board", board->board}};
 }
@@ -287,6 +298,8 @@ json app_server::post_to_game_board(const http::request& req, std::string_view r
     json body = read_json_body(req);
     std::string wallet = wallet_field(body, "walletName");
     std::int64_t score = count_field(body, "score", 1'000'000'000'000);
+    check_reachable(board, score);
+    guard_.check(req, wallet, write_scope::ranked);
     game_scores_.submit(board, wallet, score);
     return {{"ok", true}, {"gameId", board.game_id}, {"board", board.board}};
 }
@@ -335,6 +348,7 @@ json app_server::report_wallet_address(const http::request& req) {
     std::string wallet = wallet_field(body, "wallet");
     auto address = optional_address_field(body, "walletAddress");
     if (!address) bad_input("walletAddress is required");
+    guard_.check(req, wallet, write_scope::ranked);
     reports_.report_address(wallet, *address);
     return {{"ok", true}};
 }
@@ -346,6 +360,7 @@ json app_server::report_balance(const http::request& req) {
     if (torq < 0) bad_input("torq must not be negative");
     if (torq > 1e9) bad_input("torq is too large");
     auto address = optional_address_field(body, "walletAddress");
+    guard_.check(req, wallet, write_scope::ranked);
     reports_.report_balance(wallet, std::llround(torq * 1e9), address);
     return {{"ok", true}};
 }
@@ -356,6 +371,7 @@ json app_server::notify_token(const http::request& req) {
     auto miner = miner_of(wallet);
     if (!miner || !miner->key_registered)
         throw api_error(409, "the mining address is not registered yet; try again in a minute");
+    guard_.check(req, wallet, write_scope::ranked);
     std::string link = notify_.issue(wallet);
     return {{"ok", true}, {"deeplink", link}, {"expiresAt", clock_.now_ms() + notify_links::token_lifetime_ms}};
 }

@@ -13,6 +13,7 @@
 #include "api/leaderboard.hpp"
 #include "api/miner_reports.hpp"
 #include "api/payouts.hpp"
+#include "api/write_proof.hpp"
 #include "catalog/game_catalog.hpp"
 #include "catalog/releases.hpp"
 #include "chain/network.hpp"
@@ -77,6 +78,7 @@ private:
     game_scores game_scores_;
     miner_reports reports_;
     notify_links notify_;
+    write_guard guard_;
 };
 
 } // namespace devnet::api

@@ -1,29 +1,37 @@
 #include "api/game_boards.hpp"
 
+#include "api/input.hpp"
+
 namespace devnet::api {
 
 const std::vector<game_board>& game_boards() {
     // The first board of each game names its champions; the routes are the ones the hub's full lists ask for.
+    // Ceilings are what one round can give at most, from each game's own rules: a fixed-length match
+    // by its spawn rate and points, a puzzle by its best solve, an endless game by a bound it never
+    // passes (tile-merge: the largest board 4x4 tiles can hold), a rating by where Elo gains round to 0.
     static const std::vector<game_board> boards = {
-        {"blade-rush", "Blade Rush", "match", "leaderboard", {}, board_aggregate::best, "score"},
+        {"blade-rush", "Blade Rush", "match", "leaderboard", {}, board_aggregate::best, "score", 20'000},
         {"block-stack", "Block Stack", "marathon", "leaderboard", {{"mode", "marathon"}}, board_aggregate::best,
-         "score"},
+         "score", 400'000},
         {"gem-swap", "Gem Swap", "levels_completed", "leaderboard", {{"metric", "levels_completed"}},
-         board_aggregate::total, "levels_completed"},
+         board_aggregate::total, "levels_completed", 100},
         {"orbit-guard", "Orbit Guard", "total", "leaderboard", {{"mode", "total"}, {"metric", "score"}},
-         board_aggregate::total, "score"},
-        {"tile-merge", "Tile Merge", "endless", "leaderboard", {{"mode", "endless"}}, board_aggregate::best, "score"},
-        {"sea-grid", "Sea Grid", "daily", "leaderboard", {{"mode", "daily"}}, board_aggregate::best, "score"},
+         board_aggregate::total, "score", 1'000'000},
+        {"tile-merge", "Tile Merge", "endless", "leaderboard", {{"mode", "endless"}}, board_aggregate::best, "score",
+         4'000'000},
+        {"sea-grid", "Sea Grid", "daily", "leaderboard", {{"mode", "daily"}}, board_aggregate::best, "score", 1'330},
         {"king-board", "King Board", "ai_normal", "leaderboard", {{"mode", "ai_normal"}}, board_aggregate::latest,
-         "elo"},
+         "elo", 3'000},
         {"trivia-run", "Trivia Run", "solo_en", "leaderboard", {{"mode", "solo"}, {"language", "en"}},
-         board_aggregate::best, "score"},
+         board_aggregate::best, "score", 2'400},
         {"trivia-run", "Trivia Run", "solo_ru", "leaderboard", {{"mode", "solo"}, {"language", "ru"}},
-         board_aggregate::best, "score"},
-        {"card-table", "Card Table", "hands", "leaderboard/by-hands", {}, board_aggregate::total, "hands"},
-        {"three-line", "Three Line", "vs_ai", "leaderboard", {{"mode", "vs_ai"}}, board_aggregate::best, "score"},
-        {"slide-grid", "Slide Grid", "puzzle", "leaderboard", {{"mode", "puzzle"}}, board_aggregate::best, "score"},
-        {"star-tap", "Star Tap", "classic", "leaderboard", {}, board_aggregate::best, "score"},
+         board_aggregate::best, "score", 2'400},
+        {"card-table", "Card Table", "hands", "leaderboard/by-hands", {}, board_aggregate::total, "hands", 500},
+        {"three-line", "Three Line", "vs_ai", "leaderboard", {{"mode", "vs_ai"}}, board_aggregate::best, "score",
+         1'500},
+        {"slide-grid", "Slide Grid", "puzzle", "leaderboard", {{"mode", "puzzle"}}, board_aggregate::best, "score",
+         3'000},
+        {"star-tap", "Star Tap", "classic", "leaderboard", {}, board_aggregate::best, "score", 1'000},
     };
     return boards;
 }
@@ -52,7 +60,15 @@ bool is_board_game(std::string_view game_id) { return find_board(game_id, "") !=
 
 game_scores::game_scores(store::database& db, const chain::clock& clock) : db_(db), clock_(clock) {}
 
+void check_reachable(const game_board& board, std::int64_t value) {
+    if (value > board.ceiling)
+        throw api_error(400, "score " + std::to_string(value) + " is more than one round of " + board.game_name +
+                                 " can give (at most " + std::to_string(board.ceiling) + ")",
+                        "score_out_of_reach");
+}
+
 void game_scores::submit(const game_board& board, const std::string& wallet, std::int64_t value) {
+    check_reachable(board, value);
     db_.prepare("INSERT INTO api_game_scores (game_id, board, wallet, value, at_ms) VALUES (?, ?, ?, ?, ?)")
         .bind_all(board.game_id, board.board, wallet, value, clock_.now_ms())
         .run();

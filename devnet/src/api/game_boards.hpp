@@ -24,6 +24,7 @@ struct game_board {
     std::vector<std::pair<std::string, std::string>> selectors; // query values that pick this board
     board_aggregate aggregate;
     std::string metric;     // what the value counts, shown with the champions
+    std::int64_t ceiling;   // more than one round of the game can give: a higher value is refused
 };
 
 struct board_rank {
@@ -39,10 +40,13 @@ const game_board* find_board_for_route(std::string_view game_id, std::string_vie
 // A board by name, or the game's first board when name is empty; nullptr when unknown.
 const game_board* find_board(std::string_view game_id, std::string_view name);
 bool is_board_game(std::string_view game_id);
+// Throws api_error (400, code "score_out_of_reach") for a value above the board's ceiling.
+void check_reachable(const game_board& board, std::int64_t value);
 
 class game_scores {
 public:
     game_scores(store::database& db, const chain::clock& clock);
+    // Throws api_error (400) for a value above the board's ceiling.
     void submit(const game_board& board, const std::string& wallet, std::int64_t value);
     std::vector<board_rank> top(const game_board& board, std::int64_t limit);
 

@@ -32,7 +32,8 @@ http::handler api_handler(std::function<json(const http::request&)> fn) {
         try {
             return http::response::json(200, fn(req));
         } catch (const api_error& e) {
-            return http::response::error(e.status, e.what());
+            if (e.code.empty()) return http::response::error(e.status, e.what());
+            return http::response::json(e.status, {{"error", e.what()}, {"code", e.code}});
         }
     };
 }

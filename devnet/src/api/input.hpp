@@ -16,7 +16,9 @@ namespace devnet::api {
 
 struct api_error : std::runtime_error {
     int status;
-    api_error(int status_code, const std::string& message) : std::runtime_error(message), status(status_code) {}
+    std::string code; // machine-readable reason, sent as "code" when present
+    api_error(int status_code, const std::string& message, std::string reason = {})
+        : std::runtime_error(message), status(status_code), code(std::move(reason)) {}
 };
 
 [[noreturn]] inline void bad_input(const std::string& message) { throw api_error(400, message); }
@@ -24,7 +26,7 @@ struct api_error : std::runtime_error {
 inline constexpr std::size_t max_body_bytes = 16 * 1024;
 inline constexpr std::int64_t micro_per_hour = 1'000'000;
 
-// Wraps a JSON-producing handler: api_error becomes {"error": ...} with its status.
+// Wraps a JSON-producing handler: api_error becomes {"error": ...} (and "code") with its status.
 http::handler api_handler(std::function<nlohmann::json(const http::request&)> fn);
 
 // The JSON object of a POST body (Content-Type application/json, at most max_body_bytes).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <set>
 
 #include "api/utc_calendar.hpp"
 
@@ -61,10 +62,18 @@ std::int64_t lookup(const value_map& values, const std::string& wallet) {
     return it == values.end() ? 0 : it->second;
 }
 
-std::vector<ranked_wallet> rank(const value_map& values) {
+// Play-only guests write their hour bank without a key, so nothing of theirs is ranked.
+std::set<std::string> guest_wallets(store::database& db) {
+    auto q = db.prepare("SELECT wallet FROM api_guest_wallets");
+    std::set<std::string> out;
+    while (q.step()) out.insert(q.text(0));
+    return out;
+}
+
+std::vector<ranked_wallet> rank(const value_map& values, const std::set<std::string>& guests) {
     std::vector<ranked_wallet> out;
     for (const auto& [wallet, value] : values)
-        if (value > 0) out.push_back({wallet, value});
+        if (value > 0 && !guests.count(wallet)) out.push_back({wallet, value});
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.value > b.value; });
     return out;
 }
@@ -147,7 +156,7 @@ ON CONFLICT (wallet) DO UPDATE SET
 }
 
 std::vector<ranked_wallet> leaderboard::ranking(leader_metric metric, std::int64_t from_ms, std::int64_t to_ms) {
-    return rank(metric_values(db_, metric, from_ms, to_ms, clock_.now_ms()));
+    return rank(metric_values(db_, metric, from_ms, to_ms, clock_.now_ms()), guest_wallets(db_));
 }
 
 leaders_page leaderboard::leaders(leader_period period, leader_metric metric, std::int64_t limit,
@@ -164,7 +173,7 @@ leaders_page leaderboard::leaders(leader_period period, leader_metric metric, st
                               : metric == leader_metric::torq  ? torq
                                                                : streak;
     leaders_page page;
-    std::vector<ranked_wallet> ranked = rank(chosen);
+    std::vector<ranked_wallet> ranked = rank(chosen, guest_wallets(db_));
     for (std::size_t i = 0; i < ranked.size() && static_cast<std::int64_t>(i) < limit; ++i) {
         const auto& name = ranked[i].wallet;
         auto rank_no = static_cast<std::int64_t>(i + 1);

@@ -83,6 +83,12 @@ CREATE TABLE IF NOT EXISTS api_balance_reports (
     address    TEXT,
     updated_ms INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS api_write_proofs (
+    id      TEXT PRIMARY KEY,
+    seen_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS api_write_proofs_time ON api_write_proofs (seen_ms);
+CREATE TABLE IF NOT EXISTS api_guest_wallets (wallet TEXT PRIMARY KEY);
 CREATE TABLE IF NOT EXISTS api_notify_tokens (
     token      TEXT PRIMARY KEY,
     wallet     TEXT NOT NULL,

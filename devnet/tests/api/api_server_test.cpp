@@ -10,8 +10,10 @@
 #include <regex>
 
 #include "catalog/zip_archive.hpp"
+#include "chain/formats.hpp"
 #include "support/devnet_process.hpp"
 #include "support/http_client.hpp"
+#include "support/signing.hpp"
 
 namespace devnet::testing {
 namespace {
@@ -67,6 +69,23 @@ protected:
         return http_request(devnet->port(), {.method = method, .target = target, .body = "", .headers = headers});
     }
     static http_reply post(const std::string& target, const json& body) { return post_raw(target, body.dump()); }
+    // A write signed by the wallet its body names, with a key approved for that wallet on first use.
+    static http_reply owner_post(const std::string& target, const json& body) {
+        std::string wallet =
+            chain::normalise_wallet_name(body.value("walletName", body.value("wallet", std::string())));
+        static std::map<std::string, key_pair> keys;
+        if (!keys.count(wallet)) {
+            keys.emplace(wallet, key_pair::generate());
+            http_call approve{.method = "POST", .target = "/devnet/approve",
+                              .body = json{{"walletName", wallet}, {"publicKey", keys.at(wallet).public_hex()},
+                                           {"appId", app_id}}.dump(),
+                              .headers = {{"Content-Type", "application/json"}}};
+            EXPECT_EQ(http_request(devnet->port(), approve).status, 200);
+        }
+        auto headers = keys.at(wallet).write_headers("POST", target, body.dump(), fresh_timestamp_ms());
+        headers.emplace_back("Content-Type", "application/json");
+        return http_request(devnet->port(), {.method = "POST", .target = target, .body = body.dump(), .headers = headers});
+    }
     static http_reply post_raw(const std::string& target, const std::string& body,
                                const std::string& type = "application/json") {
         return http_request(devnet->port(), {.method = "POST", .target = target, .body = body,
@@ -253,12 +272,12 @@ TEST_F(api_server, unknown_paths_and_methods_answer_json) {
 TEST_F(api_server, scores_and_leaderboards) {
     const std::tuple<const char*, int, int> scores[] = {{"lb-ann", 300, 2}, {"lb-bob", 500, 1}, {"lb-cid", 100, 0}};
     for (const auto& [wallet, taps, streak] : scores) {
-        auto reply = post("/api/scores", {{"walletName", wallet}, {"totalTaps", taps}, {"streak", streak},
+        auto reply = owner_post("/api/scores", {{"walletName", wallet}, {"totalTaps", taps}, {"streak", streak},
                                           {"sessionTaps", taps}});
         EXPECT_EQ(reply.status, 200) << reply.body;
         EXPECT_EQ(reply.json()["score"], taps + streak * 10);
     }
-    auto again = post("/api/scores", {{"walletName", "LB-ANN"}, {"totalTaps", 320}, {"streak", 2}, {"sessionTaps", 20}});
+    auto again = owner_post("/api/scores", {{"walletName", "LB-ANN"}, {"totalTaps", 320}, {"streak", 2}, {"sessionTaps", 20}});
     EXPECT_EQ(again.json()["rank"], 2);
     EXPECT_EQ(again.json()["score"], 340);
 
@@ -277,22 +296,22 @@ TEST_F(api_server, scores_and_leaderboards) {
     EXPECT_EQ(get("/api/leaders?wallet=lb-ann").json()["myRank"], 2);
 
     // Per-game lists at the paths the hub asks for, filled through game score submissions.
-    ASSERT_EQ(post("/api/game-scores", {{"gameId", "tile-merge"}, {"wallet", "lb-ann"}, {"value", 2048}}).status, 200);
-    ASSERT_EQ(post("/api/game-scores", {{"gameId", "tile-merge"}, {"wallet", "lb-bob"}, {"value", 1024}}).status, 200);
-    ASSERT_EQ(post("/api/game-scores", {{"gameId", "card-table"}, {"wallet", "lb-bob"}, {"value", 7}}).status, 200);
-    ASSERT_EQ(post("/api/game-scores", {{"gameId", "card-table"}, {"wallet", "lb-bob"}, {"value", 5}}).status, 200);
+    ASSERT_EQ(owner_post("/api/game-scores", {{"gameId", "tile-merge"}, {"wallet", "lb-ann"}, {"value", 2048}}).status, 200);
+    ASSERT_EQ(owner_post("/api/game-scores", {{"gameId", "tile-merge"}, {"wallet", "lb-bob"}, {"value", 1024}}).status, 200);
+    ASSERT_EQ(owner_post("/api/game-scores", {{"gameId", "card-table"}, {"wallet", "lb-bob"}, {"value", 7}}).status, 200);
+    ASSERT_EQ(owner_post("/api/game-scores", {{"gameId", "card-table"}, {"wallet", "lb-bob"}, {"value", 5}}).status, 200);
     // Games post to their own list's path; the query picks the board as it does for reading.
-    ASSERT_EQ(post("/api/block-stack/leaderboard?mode=marathon", {{"walletName", "lb-cid"}, {"score", 4200}}).status,
+    ASSERT_EQ(owner_post("/api/block-stack/leaderboard?mode=marathon", {{"walletName", "lb-cid"}, {"score", 4200}}).status,
               200);
-    ASSERT_EQ(post("/api/block-stack/leaderboard?mode=marathon", {{"walletName", "lb-cid"}, {"score", 900}}).status,
+    ASSERT_EQ(owner_post("/api/block-stack/leaderboard?mode=marathon", {{"walletName", "lb-cid"}, {"score", 900}}).status,
               200);
-    EXPECT_EQ(post("/api/block-stack/leaderboard?mode=sprint", {{"walletName", "lb-cid"}, {"score", 1}}).status, 404);
-    EXPECT_EQ(post("/api/block-stack/leaderboard?mode=marathon", {{"walletName", "lb-cid"}, {"score", -1}}).status,
+    EXPECT_EQ(owner_post("/api/block-stack/leaderboard?mode=sprint", {{"walletName", "lb-cid"}, {"score", 1}}).status, 404);
+    EXPECT_EQ(owner_post("/api/block-stack/leaderboard?mode=marathon", {{"walletName", "lb-cid"}, {"score", -1}}).status,
               400);
     // Trivia keeps one board per question language.
-    ASSERT_EQ(post("/api/trivia-run/leaderboard?mode=solo&language=ru", {{"walletName", "lb-ann"}, {"score", 1750}}).status,
+    ASSERT_EQ(owner_post("/api/trivia-run/leaderboard?mode=solo&language=ru", {{"walletName", "lb-ann"}, {"score", 1750}}).status,
               200);
-    EXPECT_EQ(post("/api/trivia-run/leaderboard?mode=solo&language=de", {{"walletName", "lb-ann"}, {"score", 1}}).status,
+    EXPECT_EQ(owner_post("/api/trivia-run/leaderboard?mode=solo&language=de", {{"walletName", "lb-ann"}, {"score", 1}}).status,
               404);
     const std::pair<const char*, json> lists[] = {
         {"/api/king-board/leaderboard?mode=ai_normal&limit=50", json::array()},
@@ -331,7 +350,7 @@ TEST_F(api_server, scores_and_leaderboards) {
 
     // Nothing finished yet on a fresh devnet: no payouts, and acknowledging nothing pays nothing.
     EXPECT_EQ(get("/api/leaders/payouts?wallet=lb-bob").json()["payouts"], json::array());
-    auto ack = post("/api/leaders/payouts/ack", {{"wallet", "lb-bob"}, {"ids", {1, 2}}});
+    auto ack = owner_post("/api/leaders/payouts/ack", {{"wallet", "lb-bob"}, {"ids", {1, 2}}});
     EXPECT_EQ(ack.status, 200);
     EXPECT_EQ(ack.json()["acknowledged"], 0);
 }
@@ -352,29 +371,26 @@ TEST_F(api_server, mining_views_reports_and_notifications) {
              {{"wallet", "demo"}, {"minerAddress", "~string"}, {"lockedTorq", 0}, {"currentTaps", 0}}},
             {"GET", "/api/miner/stats?wallet=ghost", {}, 200, {{"minerAddress", nullptr}, {"lockedTorq", 0}}},
             {"GET", "/api/miner/wallet-balance?wallet=demo", {}, 200, {{"wallet", "demo"}, {"liquid", 0}}},
-            {"POST", "/api/miner/report-wallet-addr", {{"wallet", "rep"}, {"walletAddress", "0:" + std::string(64, 'b')}},
-             200, {{"ok", true}}},
-            {"POST", "/api/miner/report-balance", {{"wallet", "rep"}, {"torq", 2.5}, {"walletAddress", nullptr}}, 200,
-             {{"ok", true}}},
             {"POST", "/api/miner/notify-token", {{"wallet", "alice"}}, 409, {{"error", "~string"}}},
             {"POST", "/api/miner/notify-token", {{"wallet", "ghost"}}, 409, {{"error", "~string"}}},
         },
         devnet->port());
     EXPECT_FALSE(get("/api/miner/stats?wallet=demo").json().contains("currentTaps")) << "only for days=1";
+    EXPECT_EQ(owner_post("/api/miner/report-wallet-addr", {{"wallet", "rep"}, {"walletAddress", "0:" + std::string(64, 'b')}})
+                  .json()["ok"],
+              true);
+    EXPECT_EQ(owner_post("/api/miner/report-balance", {{"wallet", "rep"}, {"torq", 2.5}, {"walletAddress", nullptr}})
+                  .json()["ok"],
+              true);
 
     auto torq = get("/api/leaders?metric=torq&wallet=rep").json();
     EXPECT_EQ(torq["myValue"], 2.5);
 
-    http_call approve{.method = "POST", .target = "/devnet/approve",
-                      .body = json{{"walletName", "alice"}, {"publicKey", std::string(64, 'c')},
-                                   {"appId", "0x" + std::string(64, 'd')}}.dump(),
-                      .headers = {{"Content-Type", "application/json"}}};
-    ASSERT_EQ(http_request(devnet->port(), approve).status, 200);
-    auto link = post("/api/miner/notify-token", {{"wallet", "Alice"}});
+    auto link = owner_post("/api/miner/notify-token", {{"wallet", "alice"}});
     ASSERT_EQ(link.status, 200) << link.body;
     EXPECT_TRUE(std::regex_match(link.json()["deeplink"].get<std::string>(),
                                  std::regex(R"(https://t\.me/test_bot\?start=[0-9a-f]{32})")));
-    EXPECT_NE(post("/api/miner/notify-token", {{"wallet", "alice"}}).json()["deeplink"], link.json()["deeplink"]);
+    EXPECT_NE(owner_post("/api/miner/notify-token", {{"wallet", "alice"}}).json()["deeplink"], link.json()["deeplink"]);
     EXPECT_EQ(get("/api/miner/stats?wallet=alice").json()["keyRegistered"], true);
 }
 

@@ -125,6 +125,33 @@ describe('SDK against devnet', () => {
     await assert.rejects(approvedMiner(t, 'bob', registered.public, other.secret), /does not belong to the secret key/);
   });
 
+  test('a wallet-scoped write signed through the SDK is taken once; unsigned or replayed it is refused', async (t) => {
+    const walletName = 'sdk-writer';
+    const { keys } = await approvedMiner(t, walletName);
+    const target = '/api/hours/daily-login';
+    const body = JSON.stringify({ wallet: walletName });
+    const post = async (headers) => {
+      const res = await fetch(`${devnet.base}${target}`, {
+        method: 'POST', headers: { 'Content-Type': 'application/json', ...headers }, body,
+      });
+      return { status: res.status, json: await res.json() };
+    };
+    assert.equal((await post({})).json.code, 'signature_required');
+    const proof = sdk.sign_wallet_write({ secret: keys.secret, method: 'post', target, body });
+    assert.equal(proof.public_key, keys.public);
+    const headers = {
+      'X-Tapquarry-Key': proof.public_key,
+      'X-Tapquarry-Timestamp': proof.timestamp,
+      'X-Tapquarry-Signature': proof.signature,
+    };
+    const first = await post(headers);
+    assert.equal(first.status, 200, JSON.stringify(first.json));
+    assert.equal(first.json.alreadyClaimedToday, false);
+    assert.equal((await post(headers)).json.code, 'signature_replayed');
+    const next = sdk.sign_wallet_write({ secret: keys.secret, method: 'POST', target, body });
+    assert.ok(BigInt(next.timestamp) > BigInt(proof.timestamp), 'each proof gets a newer timestamp');
+  });
+
   test('a socket lost around the submission is survived when the caller reconnects it', async (t) => {
     // Reconnecting only after the result is due means the acceptance is produced while disconnected.
     const Reconnecting = reconnectingSocketClass(NativeWebSocket, { delayMs: SESSION_MS + 500 });
