@@ -1,5 +1,6 @@
 // What every room shares: texts and languages, toasts, small hooks, the brand mark, server addresses,
 // local storage, analytics, interface sounds, the hub's theme state and timers that keep their time.
+// The small hooks (use-count-up, use-copy-flash, copy-text) are imported by path: lazy views use them.
 export * from './constants';
 export { getApiBase, getServerOrigin } from './server';
 export { safeGetItem, safeRemoveItem, safeSetItem } from './safe-storage';
@@ -16,9 +17,6 @@ export {
 } from './analytics';
 export * from './i18n';
 export * from './toasts';
-export { useCountUp } from './use-count-up';
-export { useCopyFlash } from './use-copy-flash';
-export { copyText } from './copy-text';
 export { BrandMark } from './brand-mark';
 export type { EffectName, SoundSettings } from './sound-engine';
 export { LS_SOUND_PREFS, SoundEngine, SoundEngineImpl } from './sound-engine';

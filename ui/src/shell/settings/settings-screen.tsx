@@ -1,7 +1,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { useAuthStore } from '../../account';
 import { isAnalyticsOptedOut, setAnalyticsOptOut } from '../../base';
-import { copyText } from '../../base';
+import { copyText } from '../../base/copy-text';
 import { useUpdateInfo } from '../../desktop/update';
 import { isMusicEnabled, onMusicEnabledChange, setMusicMuted } from '../../media';
 import { SoundEngine } from '../../base';
