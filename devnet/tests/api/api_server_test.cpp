@@ -14,6 +14,7 @@
 #include "support/devnet_process.hpp"
 #include "support/http_client.hpp"
 #include "support/signing.hpp"
+#include "support/wallet_keys.hpp"
 
 namespace devnet::testing {
 namespace {
@@ -76,11 +77,7 @@ protected:
         static std::map<std::string, key_pair> keys;
         if (!keys.count(wallet)) {
             keys.emplace(wallet, key_pair::generate());
-            http_call approve{.method = "POST", .target = "/devnet/approve",
-                              .body = json{{"walletName", wallet}, {"publicKey", keys.at(wallet).public_hex()},
-                                           {"appId", app_id}}.dump(),
-                              .headers = {{"Content-Type", "application/json"}}};
-            EXPECT_EQ(http_request(devnet->port(), approve).status, 200);
+            register_wallet_key(devnet->port(), wallet, keys.at(wallet));
         }
         auto headers = keys.at(wallet).write_headers("POST", target, body.dump(), fresh_timestamp_ms());
         headers.emplace_back("Content-Type", "application/json");

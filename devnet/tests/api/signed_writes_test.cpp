@@ -5,6 +5,7 @@
 #include "support/devnet_process.hpp"
 #include "support/http_client.hpp"
 #include "support/signing.hpp"
+#include "support/wallet_keys.hpp"
 
 namespace devnet::testing {
 namespace {
@@ -17,19 +18,13 @@ protected:
     static void SetUpTestSuite() {
         devnet = new devnet_process();
         owner_key = new key_pair(key_pair::generate());
-        approve("owner", *owner_key);
+        register_wallet_key(devnet->port(), "owner", *owner_key);
     }
     static void TearDownTestSuite() {
         delete devnet;
         delete owner_key;
     }
 
-    static void approve(const std::string& wallet, const key_pair& key) {
-        http_call call{.method = "POST", .target = "/devnet/approve",
-                       .body = json{{"walletName", wallet}, {"publicKey", key.public_hex()}, {"appId", app_id}}.dump(),
-                       .headers = {{"Content-Type", "application/json"}}};
-        ASSERT_EQ(http_request(devnet->port(), call).status, 200);
-    }
     static http_reply post(const std::string& target, const json& body, headers extra = {}) {
         extra.emplace_back("Content-Type", "application/json");
         return http_request(devnet->port(), {.method = "POST", .target = target, .body = body.dump(), .headers = extra});
@@ -165,7 +160,7 @@ TEST_F(signed_writes, a_board_refuses_scores_no_round_can_reach) {
         {"/api/sea-grid/leaderboard?mode=daily", {{"walletName", "owner"}, {"score", 1331}}, 400},
         {"/api/star-tap/leaderboard", {{"walletName", "owner"}, {"score", 5'000'000}}, 400},
         {"/api/game-scores", {{"gameId", "trivia-run"}, {"board", "solo_en"}, {"wallet", "owner"}, {"value", 2401}}, 400},
-        {"/api/game-scores", {{"gameId", "orbit-guard"}, {"wallet", "owner"}, {"value", 9'223'372'036'854}}, 400},
+        {"/api/game-scores", {{"gameId", "orbit-guard"}, {"wallet", "owner"}, {"value", 1'000'001}}, 400},
     };
     for (const auto& [target, body, status] : rows) {
         auto reply = signed_post(target, body, *owner_key);
