@@ -30,8 +30,8 @@ VIEWS = [("Games", '[data-screen="games"]'), ("Leaders", ".leaders-view"), ("Pro
 class DevnetHubTest(DevnetHostTestCase):
     def test_lands_on_the_hub_switches_views_and_logs_out(self):
         for wallet, taps in (("alice", 4200), ("bob", 1300)):
-            self.devnet.request("POST", "/api/scores",
-                                {"walletName": wallet, "totalTaps": taps, "streak": 3, "sessionTaps": 10})
+            self.devnet.signed_write(wallet, "/api/scores",
+                                     {"walletName": wallet, "totalTaps": taps, "streak": 3, "sessionTaps": 10})
         host = self.open_host()
         host.wait_for(SIGN_IN)
         host.execute(KEEP_TOASTS)

@@ -12,6 +12,7 @@ test-only host (tapquarry-automation*) hands its main web view to the session.
 Everything a test starts here is stopped by the matching stop() (or the with block).
 """
 import base64
+import hashlib
 import json
 import os
 import re
@@ -293,6 +294,34 @@ class Devnet(_Service):
                 return json.load(answer)
         except urllib.error.HTTPError as error:
             raise DriverError(f"devnet {method} {path}: {error.code} {error.read().decode(errors='replace')}")
+
+    def signed_write(self, wallet, path, body):
+        """POSTs a wallet-scoped write as the wallet's owner: the wallet gets a key of this test's own on
+        first use (another app id than the UI's, so the UI's key stays), and the request is signed with it."""
+        from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
+        from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
+
+        keys = self.__dict__.setdefault("_write_keys", {})
+        if wallet not in keys:
+            key = Ed25519PrivateKey.generate()
+            public = key.public_key().public_bytes(Encoding.Raw, PublicFormat.Raw).hex()
+            self.request("POST", "/devnet/wallets", {"name": wallet})
+            self.request("POST", "/devnet/approve", {"walletName": wallet, "publicKey": public,
+                                                     "appId": "0x" + "0" * 63 + "e"})
+            keys[wallet] = (key, public)
+        key, public = keys[wallet]
+        data = json.dumps(body).encode()
+        stamp = str(max(int(time.time() * 1000), self.__dict__.get("_last_stamp", 0) + 1))
+        self._last_stamp = int(stamp)
+        message = f"tapquarry-write-v1:POST:{path}:{hashlib.sha256(data).hexdigest()}:{stamp}".encode()
+        request = urllib.request.Request(self.origin + path, data=data, method="POST", headers={
+            "Content-Type": "application/json", "X-Tapquarry-Key": public, "X-Tapquarry-Timestamp": stamp,
+            "X-Tapquarry-Signature": key.sign(message).hex()})
+        try:
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                return json.load(answer)
+        except urllib.error.HTTPError as error:
+            raise DriverError(f"devnet POST {path}: {error.code} {error.read().decode(errors='replace')}")
 
     def wallet(self, name):
         """devnet's view of a wallet: its keys, miner address and balances."""
