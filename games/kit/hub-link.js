@@ -102,22 +102,15 @@ export function connectHub(handlers, host = window) {
       send('game:duel-result', { won, wager });
     },
     /**
-     * Posts a result to the game's leaderboard on the hub's server; needs the wallet the hub named.
+     * Asks the hub to post a result to the game's leaderboard: only the hub holds the player's key, so
+     * games never write to the server themselves.
      * @param {string} path the board's path under the API base, e.g. "/tile-merge/leaderboard?mode=endless"
      * @param {number} score
      */
-    async submitScore(path, score) {
-      if (!wallet.walletName || !wallet.apiBase || !(score > 0)) return false;
-      try {
-        const res = await fetch(`${wallet.apiBase}${path}`, {
-          method: 'POST',
-          headers: { 'Content-Type': 'application/json' },
-          body: JSON.stringify({ walletName: wallet.walletName, score: Math.round(score) }),
-        });
-        return res.ok;
-      } catch {
-        return false; // a lost score never interrupts play
-      }
+    submitScore(path, score) {
+      if (!wallet.walletName || !(score > 0)) return false;
+      send('game:submit-score', { path, score: Math.round(score) });
+      return true;
     },
   };
 }

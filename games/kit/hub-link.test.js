@@ -51,23 +51,18 @@ describe('hub link', () => {
     expect(parent.postMessage).toHaveBeenLastCalledWith({ type: 'game:ended', payload: { duration: 12.5, score: 40, mode: 'endless' } }, 'http://hub.test');
   });
 
-  it('posts a result to the leaderboard only with a wallet, an http(s) API base and a score', async () => {
+  it('asks the hub to post a result, never the server itself, and only with a wallet and a score', () => {
     const fetch = vi.fn(async () => ({ ok: true }));
     vi.stubGlobal('fetch', fetch);
-    const { hub, deliver } = framedGame();
-    expect(await hub.submitScore('/tile-merge/leaderboard?mode=endless', 64)).toBe(false);
-
-    deliver({ type: 'hub:wallet', payload: { walletName: 'ann', apiBase: 'javascript:alert(1)' } });
-    expect(await hub.submitScore('/tile-merge/leaderboard?mode=endless', 64)).toBe(false);
+    const { parent, hub, deliver } = framedGame();
+    expect(hub.submitScore('/tile-merge/leaderboard?mode=endless', 64)).toBe(false);
 
     deliver({ type: 'hub:wallet', payload: { walletName: ' ann ', apiBase: 'http://127.0.0.1:9/api/' } });
-    expect(await hub.submitScore('/tile-merge/leaderboard?mode=endless', 0)).toBe(false);
-    expect(await hub.submitScore('/tile-merge/leaderboard?mode=endless', 64.4)).toBe(true);
-    expect(fetch).toHaveBeenCalledTimes(1);
-    expect(fetch).toHaveBeenCalledWith('http://127.0.0.1:9/api/tile-merge/leaderboard?mode=endless', expect.objectContaining({
-      method: 'POST',
-      body: JSON.stringify({ walletName: 'ann', score: 64 }),
-    }));
+    expect(hub.submitScore('/tile-merge/leaderboard?mode=endless', 0)).toBe(false);
+    expect(hub.submitScore('/tile-merge/leaderboard?mode=endless', 64.4)).toBe(true);
+    const asked = parent.postMessage.mock.calls.filter(([m]) => m.type === 'game:submit-score');
+    expect(asked).toEqual([[{ type: 'game:submit-score', payload: { path: '/tile-merge/leaderboard?mode=endless', score: 64 } }, 'http://hub.test']]);
+    expect(fetch).not.toHaveBeenCalled();
   });
 });
 

@@ -109,13 +109,10 @@
   }
 
   // Best scores also go to the game's own leaderboard when the hub told us who plays.
+  // The hub posts it: only the hub holds the player's key.
   function submitScore() {
-    if (!hub.walletName || !hub.apiBase || score <= 0) return;
-    fetch(`${hub.apiBase}/game-scores`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ gameId: GAME_ID, wallet: hub.walletName, value: score }),
-    }).catch(() => {});
+    if (!hub.walletName || score <= 0) return;
+    send('game:submit-score', { path: `/${GAME_ID}/leaderboard`, score });
   }
 
   function setPaused(value) {

@@ -21,6 +21,7 @@ const MEMBERS = [
   'gen_mining_keys',
   'get_miner_address_by_wallet_name',
   'initSync',
+  'sign_wallet_write',
 ] as const;
 
 export interface SdkLoaderOptions {

@@ -1,3 +1,4 @@
+import { walletWriteInit } from './wallet-write';
 import type { QuillSdkBindings, Wallet } from '../../quill-sdk/quill_sdk';
 import { APP_ID, ARCHIVE_ENDPOINTS, MAINNET_ENDPOINT, QUILL_API_TOKEN, walletClientEndpoints } from '../base/constants';
 import { loadQuillSdk } from './sdk-loader';
@@ -52,12 +53,9 @@ export function createTorqReporter(overrides: Partial<TorqReporterDeps> = {}) {
   // Bumped by disposal: a lookup that finishes after sign-out must not bind again.
   let generation = 0;
 
-  function post(path: string, body: unknown): Promise<Response> {
-    return d.fetch(`${d.apiBase()}${path}`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(body),
-    });
+  async function post(path: string, body: { wallet: string; [field: string]: unknown }): Promise<Response> {
+    const url = `${d.apiBase()}${path}`;
+    return d.fetch(url, await walletWriteInit(url, body.wallet, body));
   }
 
   async function bind(name: string): Promise<void> {

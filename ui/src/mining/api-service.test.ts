@@ -28,6 +28,24 @@ describe('request routine', () => {
     await expect(service.fetchHours('demo')).rejects.toThrow(message);
   });
 
+  it('proves every write for the wallet its body names, and no read', async () => {
+    const fetchMock = vi.fn(async () => json({ ok: true }));
+    const signWrite = vi.fn(async (wallet: string, method: string, url: string, body: string) => ({ 'X-Tapquarry-Signature': `${wallet} ${method} ${url} ${body}` }));
+    const service = createApiService({ fetch: fetchMock as unknown as typeof fetch, apiBase: () => BASE, now: () => 1000, signWrite });
+    await service.dailyLogin('demo');
+    await service.submitBoardScore('/sea-grid/leaderboard?mode=daily', 'demo', 900);
+    await service.fetchHours('demo');
+    expect(signWrite.mock.calls).toEqual([
+      ['demo', 'POST', `${BASE}/hours/daily-login`, '{"wallet":"demo"}'],
+      ['demo', 'POST', `${BASE}/sea-grid/leaderboard?mode=daily`, '{"walletName":"demo","score":900}'],
+    ]);
+    const calls = fetchMock.mock.calls as unknown as Array<[string, RequestInit]>;
+    expect(calls[1][1].headers).toEqual({
+      'Content-Type': 'application/json',
+      'X-Tapquarry-Signature': `demo POST ${BASE}/sea-grid/leaderboard?mode=daily {"walletName":"demo","score":900}`,
+    });
+  });
+
   it('encodes query values and sends JSON bodies', async () => {
     const { service, fetchMock } = api(() => json({ balance: 1, isWhitelisted: true }));
     await service.fetchHours('a b&c', '0:ff');

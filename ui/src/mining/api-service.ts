@@ -1,3 +1,4 @@
+import { walletWriteHeaders } from '../account';
 import { getApiBase } from '../base';
 
 export interface ScoreEntry {
@@ -111,6 +112,8 @@ export interface ApiServiceDeps {
   fetch: typeof fetch;
   apiBase: () => string;
   now: () => number;
+  /** Headers proving a write to the wallet's records (none for a play-only user). */
+  signWrite: (wallet: string, method: string, url: string, body: string) => Promise<Record<string, string>>;
 }
 
 type Json = Record<string, unknown>;
@@ -174,15 +177,21 @@ export function createApiService(deps: Partial<ApiServiceDeps> = {}) {
     fetch: (input, init) => fetch(input, init),
     apiBase: getApiBase,
     now: () => Date.now(),
+    signWrite: (wallet, method, url, body) => walletWriteHeaders(wallet, method, url, body),
     ...deps,
   };
 
   async function request(path: string, method: 'GET' | 'POST' = 'GET', body?: unknown): Promise<Json> {
     const url = `${d.apiBase()}${path}`;
+    const text = body === undefined ? undefined : JSON.stringify(body);
+    // Every POST here writes the records of the wallet its body names.
+    const fields = asObject(body);
+    const wallet = typeof fields.wallet === 'string' ? fields.wallet : typeof fields.walletName === 'string' ? fields.walletName : '';
+    const proof = method === 'POST' && wallet ? await d.signWrite(wallet, method, url, text ?? '') : {};
     const res = await d.fetch(url, {
       method,
-      headers: { 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
+      headers: { 'Content-Type': 'application/json', ...proof },
+      body: text,
     });
     if (!res.ok) {
       let message = `API error ${res.status} at ${url}`;
@@ -347,6 +356,20 @@ export function createApiService(deps: Partial<ApiServiceDeps> = {}) {
       } catch (err) {
         console.warn('[api] fetchPayouts failed:', err);
         return { payouts: [] };
+      }
+    },
+
+    /**
+     * Posts a round's result to one of a game's own lists (`path` under the API base, as the game names
+     * it). Games never hold the mining key, so the hub posts for them. Answers whether the server took it.
+     */
+    async submitBoardScore(path: string, walletName: string, score: number): Promise<boolean> {
+      try {
+        await request(path, 'POST', { walletName, score });
+        return true;
+      } catch (err) {
+        console.warn('[api] submitBoardScore failed:', err);
+        return false;
       }
     },
 

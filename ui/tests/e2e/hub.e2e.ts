@@ -3,25 +3,21 @@ import { resolve } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium, watchPageErrors } from './support/browser';
-import { type DevnetStack, signInAndApprove, startDevnetStack } from './support/devnet-stack';
+import { type DevnetStack, signInAndApprove, signedWrite, startDevnetStack } from './support/devnet-stack';
 
 const shots = resolve(__dirname, '../../test-results');
 
 let stack: DevnetStack;
 let browser: Browser;
 
-async function post(path: string, body: unknown): Promise<void> {
-  const res = await fetch(`${stack.origin}${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-  if (!res.ok) throw new Error(`${path}: HTTP ${res.status} ${await res.text()}`);
-}
 
 beforeAll(async () => {
   mkdirSync(shots, { recursive: true });
   stack = await startDevnetStack();
   browser = await launchChromium();
   // Someone to rank against.
-  await post('/api/scores', { walletName: 'alice', totalTaps: 4200, streak: 6, sessionTaps: 10 });
-  await post('/api/scores', { walletName: 'bob', totalTaps: 1300, streak: 2, sessionTaps: 10 });
+  await signedWrite(stack.origin, 'alice', '/api/scores', { walletName: 'alice', totalTaps: 4200, streak: 6, sessionTaps: 10 });
+  await signedWrite(stack.origin, 'bob', '/api/scores', { walletName: 'bob', totalTaps: 1300, streak: 2, sessionTaps: 10 });
 }, 120_000);
 
 afterAll(async () => {

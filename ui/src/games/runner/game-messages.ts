@@ -8,7 +8,8 @@ export type GameMessage =
   | { type: 'game:request-wallet' }
   | { type: 'game:request-locale' }
   | { type: 'game:request-theme' }
-  | { type: 'game:booster-used'; boosterId: string; level: string | undefined; mode: string | undefined };
+  | { type: 'game:booster-used'; boosterId: string; level: string | undefined; mode: string | undefined }
+  | { type: 'game:submit-score'; path: string; score: number };
 
 const finite = (v: unknown): number | undefined => (typeof v === 'number' && Number.isFinite(v) ? v : undefined);
 const text = (v: unknown): string | undefined => (typeof v === 'string' ? v : undefined);
@@ -41,6 +42,15 @@ export function readGameMessage(data: unknown): GameMessage | null {
       if (boosterId === undefined) return null;
       const level = payload.level === undefined || payload.level === null ? undefined : String(payload.level);
       return { type, boosterId, level, mode: text(payload.mode) };
+    }
+    case 'game:submit-score': {
+      // A path under the API base such as "/tile-merge/leaderboard?mode=endless"; the runner checks it
+      // names the running game's own lists.
+      const path = text(payload.path);
+      const score = finite(payload.score);
+      if (path === undefined || !/^\/[a-z0-9-]+\/leaderboard[a-z/-]*(\?[\w=&.-]*)?$/.test(path)) return null;
+      if (score === undefined || score <= 0) return null;
+      return { type, path, score: Math.round(score) };
     }
     default:
       return null;

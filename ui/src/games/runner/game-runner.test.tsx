@@ -116,6 +116,25 @@ describe('game runner', () => {
     other.remove();
   });
 
+  it('posts a board score the game asks for as the player, only to the running game\'s own lists', () => {
+    const posted = vi.spyOn(apiService, 'submitBoardScore').mockResolvedValue(true);
+    mount();
+    fromGame({ type: 'game:ready' });
+    const cases: Array<[string, unknown]> = [
+      ['its own list', { path: '/star-tap/leaderboard', score: 120.4 }],
+      ['another game\'s list', { path: '/tile-merge/leaderboard?mode=endless', score: 999 }],
+      ['a path off the lists', { path: '/star-tap/../hours/earn', score: 5 }],
+      ['a non-positive score', { path: '/star-tap/leaderboard', score: 0 }],
+      ['a score that is no number', { path: '/star-tap/leaderboard', score: '50' }],
+    ];
+    for (const [, payload] of cases) fromGame({ type: 'game:submit-score', payload });
+    expect(posted.mock.calls).toEqual([['/star-tap/leaderboard', 'alice', 120]]);
+
+    useAuthStore.setState({ user: { walletName: 'gil', minerAddress: '', miningKeys: null, isAuthorized: true, activatedAt: 1, isGuest: true } });
+    fromGame({ type: 'game:submit-score', payload: { path: '/star-tap/leaderboard', score: 10 } });
+    expect(posted).toHaveBeenCalledTimes(1); // play-only users are not ranked
+  });
+
   it('gives up after 15 s without game:ready and closes from the error cover', () => {
     mount();
     advance(14_999);

@@ -208,6 +208,14 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
         case 'game:booster-used':
           trackEvent('game_booster_used', { ...gameProps(), booster_id: m.boosterId, level: m.level, mode: m.mode });
           break;
+        case 'game:submit-score': {
+          // The game names one of its own lists; the hub posts as the wallet's owner, since games never
+          // hold the mining key. Play-only users are not ranked, so nothing is sent for them.
+          const user = useAuthStore.getState().user;
+          if (!user?.walletName || user.isGuest || !m.path.startsWith(`/${live.current.manifest.id}/`)) break;
+          void apiService.submitBoardScore(m.path, user.walletName, m.score);
+          break;
+        }
       }
     };
 

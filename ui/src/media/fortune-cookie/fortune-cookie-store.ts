@@ -1,4 +1,5 @@
 import { create } from 'zustand';
+import { walletWriteInit } from '../../account';
 import { getApiBase, safeGetItem, safeSetItem } from '../../base';
 
 export const LS_FORTUNE_COOKIE_SHOWN = 'fortune_cookie_shown_date';
@@ -37,11 +38,8 @@ export const useFortuneCookieStore = create<FortuneCookieState>()((set) => ({
     // Marked before sending: a claim that fails is not retried the same day.
     safeSetItem(LS_FORTUNE_COOKIE_SHOWN, todayUtc());
     try {
-      const res = await fetch(`${getApiBase()}/hours/fortune-cookie`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ wallet: walletName }),
-      });
+      const url = `${getApiBase()}/hours/fortune-cookie`;
+      const res = await fetch(url, await walletWriteInit(url, walletName, { wallet: walletName }));
       const body: unknown = await res.json();
       const result = body && typeof body === 'object' && !Array.isArray(body) ? (body as FortuneCookieResult) : {};
       set({ result, loading: false });

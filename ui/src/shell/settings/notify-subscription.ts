@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { getApiBase } from '../../base';
+import { walletWriteInit } from '../../account';
 import { openExternal } from '../../desktop';
 import { SoundEngine } from '../../base';
 
@@ -11,11 +12,8 @@ export type NotifyReply = { kind: 'pending' } | { kind: 'failed'; error: string 
 
 /** Asks the server for the chat bot's subscription link; 409 means the mining address is not registered yet. */
 export async function requestNotifyLink(wallet: string): Promise<NotifyReply> {
-  const reply = await fetch(`${getApiBase()}/miner/notify-token`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ wallet }),
-  });
+  const url = `${getApiBase()}/miner/notify-token`;
+  const reply = await fetch(url, await walletWriteInit(url, wallet, { wallet }));
   if (reply.status === 409) return { kind: 'pending' };
   const body = (await reply.json().catch(() => null)) as { error?: unknown; deeplink?: unknown } | null;
   if (!reply.ok) {

@@ -12,6 +12,15 @@ vi.mock('../../desktop', async (original) => ({
   }),
 }));
 vi.mock('./key-transfer/qr-decoder', () => ({ loadQrDecoder: async () => () => null }));
+// The signing itself is the account room's (wallet-write.test.ts); here the request stays plain.
+vi.mock('../../account', async (original) => ({
+  ...(await original<typeof import('../../account')>()),
+  walletWriteInit: async (_url: string, _wallet: string, body: unknown) => ({
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  }),
+}));
 // The update checker's poll would take the stubbed network replies meant for the subscription.
 vi.mock('../../desktop/update', async () => {
   const { useState } = await import('react');

@@ -1,4 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
+import { createHash, generateKeyPairSync, sign, type KeyObject } from 'node:crypto';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -163,6 +164,42 @@ export async function approveKey(origin: string, walletName: string, link: strin
     body: JSON.stringify({ walletName, publicKey, appId }),
   });
   if (!res.ok) throw new Error(`devnet approve: HTTP ${res.status} ${await res.text()}`);
+}
+
+const writeKeys = new Map<string, { privateKey: KeyObject; publicKey: string }>();
+let lastWriteStamp = 0;
+
+/**
+ * POSTs a wallet-scoped write as the wallet's owner would: on first use the wallet gets a key of the
+ * tests' own (another app id than the UI's, so the UI's key stays), and every request is signed with it.
+ */
+export async function signedWrite(origin: string, walletName: string, path: string, body: unknown): Promise<unknown> {
+  const id = `${origin} ${walletName}`;
+  if (!writeKeys.has(id)) {
+    const pair = generateKeyPairSync('ed25519');
+    const publicKey = pair.publicKey.export({ format: 'der', type: 'spki' }).subarray(-32).toString('hex');
+    for (const [admin, payload] of [
+      ['/devnet/wallets', { name: walletName }],
+      ['/devnet/approve', { walletName, publicKey, appId: `0x${'0'.repeat(63)}e` }],
+    ] as const) {
+      const res = await fetch(`${origin}${admin}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(payload) });
+      if (!res.ok) throw new Error(`devnet ${admin}: HTTP ${res.status} ${await res.text()}`);
+    }
+    writeKeys.set(id, { privateKey: pair.privateKey, publicKey });
+  }
+  const key = writeKeys.get(id)!;
+  const text = JSON.stringify(body);
+  lastWriteStamp = Math.max(Date.now(), lastWriteStamp + 1);
+  const stamp = String(lastWriteStamp);
+  const digest = createHash('sha256').update(text).digest('hex');
+  const signature = sign(null, Buffer.from(`tapquarry-write-v1:POST:${path}:${digest}:${stamp}`), key.privateKey).toString('hex');
+  const res = await fetch(`${origin}${path}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Tapquarry-Key': key.publicKey, 'X-Tapquarry-Timestamp': stamp, 'X-Tapquarry-Signature': signature },
+    body: text,
+  });
+  if (!res.ok) throw new Error(`${path}: HTTP ${res.status} ${await res.text()}`);
+  return res.json();
 }
 
 /**

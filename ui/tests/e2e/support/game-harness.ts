@@ -1,6 +1,6 @@
 import type { BrowserContext, Frame, Page } from 'playwright-core';
 import { launchChromium } from './browser';
-import { startDevnetStack, type DevnetStack } from './devnet-stack';
+import { signedWrite, startDevnetStack, type DevnetStack } from './devnet-stack';
 import { startStaticServer } from './static-server';
 
 /** The games of games/ with what their tests and benchmark check (sizes: what the library's cards announce). */
@@ -127,6 +127,9 @@ export async function openInHarness(
   { wallet = '', query = '', locale = 'en', wager = 'accept' }: HarnessOptions = {},
 ): Promise<{ page: Page; frame: Frame }> {
   const page = await context.newPage();
+  // The hub posts a game's board scores as the wallet's owner; so does the harness, through the test.
+  await page.exposeFunction('harnessSubmitScore', (path: string, score: number) =>
+    signedWrite(devnetOrigin, wallet, `/api${path}`, { walletName: wallet, score }).then(() => true, () => false));
   const game = `${devnetOrigin}/games/${gameId}/index.html?v=${Date.now()}${query ? `&${query}` : ''}`;
   const params = new URLSearchParams({ game, wallet, api: `${devnetOrigin}/api`, locale, wager });
   await page.goto(`${harnessOrigin}/game-harness.html?${params}`);
