@@ -127,6 +127,7 @@ describe('SDK against devnet', () => {
 
   test('a wallet-scoped write signed through the SDK is taken once; unsigned or replayed it is refused', async (t) => {
     const walletName = 'sdk-writer';
+    await devnet.admin('/devnet/wallets', { name: walletName });
     const { keys } = await approvedMiner(t, walletName);
     const target = '/api/hours/daily-login';
     const body = JSON.stringify({ wallet: walletName });

@@ -1,5 +1,8 @@
-// Unpacks a game bundle. Bundles are untrusted: every entry name and size is checked before a byte
-// is inflated, and the inflated sizes are checked against what the archive declared.
+// Unpacks a game bundle. Bundles are untrusted: the archive's own directory is read here, every entry
+// name, size and position is checked before a byte is inflated, inflation stops as soon as an entry
+// gives more than it declared, and every entry's CRC-32 must match. Inflation runs in bounded slices
+// that give the page back between them, so a bomb cannot freeze the interface.
+import type { Inflate } from 'fflate';
 
 /** No real bundle comes near these; an archive past them is refused. */
 export const MAX_BUNDLE_ENTRIES = 4096;
@@ -7,8 +10,21 @@ export const MAX_BUNDLE_UNPACKED_BYTES = 64 * 1024 * 1024;
 /** Text compresses 5–20×; a ratio past this on a sizeable entry is a decompression bomb. */
 export const MAX_COMPRESSION_RATIO = 100;
 const RATIO_CHECK_FROM_BYTES = 64 * 1024;
+/** Compressed bytes inflated between two returns to the page (deflate gives at most ~4 MiB for them). */
+const INFLATE_SLICE_BYTES = 4 * 1024;
+/** Bytes checksummed between two returns to the page. */
+const CRC_SLICE_BYTES = 1024 * 1024;
 
 export type BundleFiles = Map<string, Uint8Array>;
+
+export interface UnpackOptions {
+  /** The file the bundle cannot do without (a game's "index.html", a music pack's "manifest.json"). */
+  entryPage?: string;
+  /** Gives the page back between inflation slices; tests may pass their own. */
+  nextTask?: () => Promise<void>;
+}
+
+export type UnpackBundle = (bytes: Uint8Array, options?: UnpackOptions) => Promise<BundleFiles>;
 
 /** Why an entry name is unsafe, or null when it may become a stored path. */
 export function unsafeEntryReason(name: string): string | null {
@@ -20,42 +36,214 @@ export function unsafeEntryReason(name: string): string | null {
   return null;
 }
 
+class BundleRefused extends Error {}
+
 function refuse(reason: string): never {
-  throw new Error(`Bundle refused: ${reason}`);
+  throw new BundleRefused(`Bundle refused: ${reason}`);
 }
 
-export type UnpackBundle = (bytes: Uint8Array) => BundleFiles;
-
-/** The ZIP reader is a separate chunk, fetched by the first installation. */
-export async function loadBundleReader(): Promise<UnpackBundle> {
-  const { unzipSync } = await import('fflate');
-  return (bytes) => unpackWith(unzipSync, bytes);
-}
-
-function unpackWith(unzipSync: typeof import('fflate').unzipSync, bytes: Uint8Array): BundleFiles {
-  let entries = 0;
-  let declaredTotal = 0;
-  const declared = new Map<string, number>();
-  const unpacked = unzipSync(bytes, {
-    filter(file) {
-      entries += 1;
-      if (entries > MAX_BUNDLE_ENTRIES) refuse(`more than ${MAX_BUNDLE_ENTRIES} entries`);
-      const reason = unsafeEntryReason(file.name);
-      if (reason) refuse(`entry "${file.name}" has ${reason}`);
-      if (file.name.endsWith('/')) return false; // folder entries carry no data
-      declaredTotal += file.originalSize;
-      if (declaredTotal > MAX_BUNDLE_UNPACKED_BYTES) refuse('unpacked size over 64 MiB');
-      if (file.originalSize > RATIO_CHECK_FROM_BYTES && file.originalSize > file.size * MAX_COMPRESSION_RATIO) {
-        refuse(`entry "${file.name}" expands more than ${MAX_COMPRESSION_RATIO}×`);
-      }
-      declared.set(file.name, file.originalSize);
-      return true;
-    },
+/** A macrotask, so the page can paint and handle input between slices (timers may be throttled or faked). */
+function nextTaskOfPage(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
   });
-  const files: BundleFiles = new Map();
-  for (const [name, data] of Object.entries(unpacked)) {
-    if (data.length !== declared.get(name)) refuse(`entry "${name}" does not match its declared size`);
-    files.set(name, data);
+}
+
+const CRC_TABLE = (() => {
+  const table = new Int32Array(256);
+  for (let n = 0; n < 256; n += 1) {
+    let c = n;
+    for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    table[n] = c;
   }
-  return files;
+  return table;
+})();
+
+/** Continues a CRC-32 (start from 0) over more data. */
+export function crc32(data: Uint8Array, previous = 0): number {
+  let c = ~previous;
+  for (let i = 0; i < data.length; i += 1) c = CRC_TABLE[(c ^ data[i]) & 0xff] ^ (c >>> 8);
+  return ~c >>> 0;
+}
+
+async function crc32InSlices(data: Uint8Array, nextTask: () => Promise<void>): Promise<number> {
+  let crc = 0;
+  for (let at = 0; at < data.length; at += CRC_SLICE_BYTES) {
+    crc = crc32(data.subarray(at, at + CRC_SLICE_BYTES), crc);
+    if (at + CRC_SLICE_BYTES < data.length) await nextTask();
+  }
+  return crc;
+}
+
+interface DirectoryEntry {
+  name: string;
+  rawName: Uint8Array;
+  method: number;
+  crc: number;
+  packedSize: number;
+  size: number;
+  headerAt: number;
+}
+
+const END_OF_DIRECTORY = 0x06054b50;
+const DIRECTORY_ENTRY = 0x02014b50;
+const LOCAL_HEADER = 0x04034b50;
+
+function readDirectory(bytes: Uint8Array): { entries: DirectoryEntry[]; directoryAt: number } {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  let end = -1;
+  for (let at = bytes.length - 22; at >= 0 && at >= bytes.length - 22 - 0xffff; at -= 1) {
+    if (view.getUint32(at, true) === END_OF_DIRECTORY) {
+      end = at;
+      break;
+    }
+  }
+  if (end < 0) refuse('invalid zip data (no central directory)');
+  const count = view.getUint16(end + 10, true);
+  const directorySize = view.getUint32(end + 12, true);
+  const directoryAt = view.getUint32(end + 16, true);
+  if (count === 0xffff || directoryAt === 0xffffffff) refuse('ZIP64 archives are not read');
+  if (count === 0) refuse('the archive is empty');
+  if (count > MAX_BUNDLE_ENTRIES) refuse(`more than ${MAX_BUNDLE_ENTRIES} entries`);
+  if (directoryAt + directorySize > end) refuse('invalid zip data (central directory out of bounds)');
+
+  const names = new TextDecoder('utf-8', { fatal: false });
+  const entries: DirectoryEntry[] = [];
+  let declaredTotal = 0;
+  let at = directoryAt;
+  for (let i = 0; i < count; i += 1) {
+    if (at + 46 > end || view.getUint32(at, true) !== DIRECTORY_ENTRY) refuse('invalid zip data (broken central directory)');
+    const flags = view.getUint16(at + 8, true);
+    const nameLength = view.getUint16(at + 28, true);
+    const next = at + 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+    if (next > end) refuse('invalid zip data (broken central directory)');
+    const rawName = bytes.subarray(at + 46, at + 46 + nameLength);
+    const entry: DirectoryEntry = {
+      name: names.decode(rawName),
+      rawName,
+      method: view.getUint16(at + 10, true),
+      crc: view.getUint32(at + 16, true),
+      packedSize: view.getUint32(at + 20, true),
+      size: view.getUint32(at + 24, true),
+      headerAt: view.getUint32(at + 42, true),
+    };
+    at = next;
+    const reason = unsafeEntryReason(entry.name);
+    if (reason) refuse(`entry "${entry.name}" has ${reason}`);
+    if (flags & 1) refuse(`entry "${entry.name}" is encrypted`);
+    declaredTotal += entry.size;
+    if (declaredTotal > MAX_BUNDLE_UNPACKED_BYTES) refuse('unpacked size over 64 MiB');
+    if (entry.size > RATIO_CHECK_FROM_BYTES && entry.size > entry.packedSize * MAX_COMPRESSION_RATIO) {
+      refuse(`entry "${entry.name}" expands more than ${MAX_COMPRESSION_RATIO}×`);
+    }
+    if (entry.method !== 0 && entry.method !== 8) refuse(`entry "${entry.name}" uses an unknown compression method`);
+    entries.push(entry);
+  }
+  if (at !== directoryAt + directorySize) refuse('invalid zip data (central directory size does not match its entries)');
+  return { entries, directoryAt };
+}
+
+function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+  return a.length === b.length && a.every((byte, i) => byte === b[i]);
+}
+
+/** Where each entry's data lies; entries may not run into one another or into the directory. */
+function dataSpans(bytes: Uint8Array, entries: DirectoryEntry[], directoryAt: number): Map<DirectoryEntry, Uint8Array> {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const byPosition = [...entries].sort((a, b) => a.headerAt - b.headerAt);
+  const spans = new Map<DirectoryEntry, Uint8Array>();
+  byPosition.forEach((entry, i) => {
+    const limit = i + 1 < byPosition.length ? byPosition[i + 1].headerAt : directoryAt;
+    const at = entry.headerAt;
+    if (at + 30 > limit || view.getUint32(at, true) !== LOCAL_HEADER) refuse(`entry "${entry.name}" has no valid local header`);
+    const nameLength = view.getUint16(at + 26, true);
+    const localName = bytes.subarray(at + 30, at + 30 + nameLength);
+    if (!sameBytes(localName, entry.rawName)) refuse(`entry "${entry.name}" is named otherwise in its local header`);
+    const start = at + 30 + nameLength + view.getUint16(at + 28, true);
+    if (start + entry.packedSize > limit) refuse(`entry "${entry.name}" runs past its place in the archive`);
+    spans.set(entry, bytes.subarray(start, start + entry.packedSize));
+  });
+  return spans;
+}
+
+async function inflateEntry(
+  InflateStream: typeof Inflate,
+  entry: DirectoryEntry,
+  packed: Uint8Array,
+  nextTask: () => Promise<void>,
+): Promise<Uint8Array> {
+  // Output is kept as it comes, never in a buffer sized by what the archive claims.
+  const chunks: Uint8Array[] = [];
+  let length = 0;
+  const stream = new InflateStream((chunk) => {
+    if (length + chunk.length > entry.size) refuse(`entry "${entry.name}" inflates past its declared size`);
+    chunks.push(chunk);
+    length += chunk.length;
+  });
+  for (let at = 0; at < packed.length; at += INFLATE_SLICE_BYTES) {
+    const slice = packed.subarray(at, at + INFLATE_SLICE_BYTES);
+    try {
+      stream.push(slice, at + INFLATE_SLICE_BYTES >= packed.length);
+    } catch (err) {
+      if (err instanceof BundleRefused) throw err;
+      refuse(`entry "${entry.name}" is not valid deflate data`);
+    }
+    await nextTask();
+  }
+  if (packed.length === 0) refuse(`entry "${entry.name}" is not valid deflate data`);
+  if (length !== entry.size) refuse(`entry "${entry.name}" does not match its declared size`);
+  const out = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.length;
+  }
+  return out;
+}
+
+async function unpack(InflateStream: typeof Inflate, bytes: Uint8Array, options: UnpackOptions): Promise<BundleFiles> {
+  const nextTask = options.nextTask ?? nextTaskOfPage;
+  const { entries, directoryAt } = readDirectory(bytes);
+  const files = entries.filter((e) => !e.name.endsWith('/')); // folder entries carry no data
+  const seen = new Set<string>();
+  for (const entry of files) {
+    if (seen.has(entry.name)) refuse(`entry "${entry.name}" appears twice`);
+    seen.add(entry.name);
+  }
+  if (files.length === 0) refuse('the archive is empty');
+  if (options.entryPage && !seen.has(options.entryPage)) refuse(`the archive has no "${options.entryPage}"`);
+
+  const spans = dataSpans(bytes, entries, directoryAt);
+  const out: BundleFiles = new Map();
+  for (const entry of files) {
+    const packed = spans.get(entry)!;
+    let data: Uint8Array;
+    if (entry.method === 0) {
+      if (entry.packedSize !== entry.size) refuse(`entry "${entry.name}" does not match its declared size`);
+      data = packed.slice();
+    } else {
+      data = await inflateEntry(InflateStream, entry, packed, nextTask);
+    }
+    if ((await crc32InSlices(data, nextTask)) !== entry.crc) refuse(`entry "${entry.name}" fails its CRC-32 check`);
+    out.set(entry.name, data);
+  }
+  return out;
+}
+
+/** The ZIP reader is a separate chunk, fetched by the first installation. Every failure is a refusal. */
+export async function loadBundleReader(): Promise<UnpackBundle> {
+  const { Inflate: InflateStream } = await import('fflate');
+  return async (bytes, options = {}) => {
+    try {
+      return await unpack(InflateStream, bytes, options);
+    } catch (err) {
+      if (err instanceof BundleRefused) throw err;
+      throw new Error(`Bundle refused: invalid zip data (${err instanceof Error ? err.message : String(err)})`, { cause: err });
+    }
+  };
 }

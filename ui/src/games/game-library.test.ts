@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetFilesDbForTests } from './files-idb';
 import { FakeCacheStorage } from './testing/fake-cache-storage';
-import { bundleReply, entryFor, withDeclaredSize, zipOf } from './testing/bundles';
+import { bundleReply, entryFor, noise, withDeclaredSize, zipOf } from './testing/bundles';
 import type { GameCatalogEntry } from './types';
 
 vi.mock('../base', async (orig) => ({ ...(await orig<typeof import('../base')>()), trackEvent: vi.fn() }));
@@ -165,7 +165,21 @@ describe('bundle refusals', () => {
     ['too many entries', manyEntries, /more than 4096 entries/],
     ['an unpacked total over the cap', () => withDeclaredSize(zipOf({ 'a.js': 'x' }), 65 * 1024 * 1024), /over 64 MiB/],
     ['a compression bomb', bomb, /expands more than 100×/],
-    ['sizes that lie', () => withDeclaredSize(zipOf({ 'a.js': 'abc' }), 2), /does not match its declared size/],
+    ['sizes that lie', () => withDeclaredSize(zipOf({ 'index.html': 'abc' }), 2), /does not match its declared size/],
+    ['a deflated 132 KB entry declared as 1,000 bytes', () => withDeclaredSize(zipOf({ 'index.html': noise(132 * 1024) }, 9), 1000),
+      /"index\.html" inflates past its declared size/],
+    ['a 6 MiB single-block bomb declared as 1 KB', () => withDeclaredSize(zipOf({ 'index.html': new Uint8Array(6 * 1024 * 1024) }, 9), 1024),
+      /inflates past its declared size/],
+    ['a stored entry whose two declared sizes both lie', () => withDeclaredSize(zipOf({ 'index.html': 'ok', 'b.js': 'x' }), 60, 60),
+      /runs past its place in the archive/],
+    ['altered bytes under a CRC-32 that no longer fits', () => {
+      const zip = zipOf({ 'index.html': '<title>fine</title>' });
+      zip[Buffer.from(zip).indexOf('fine')] = 0x46; // "fine" becomes "Fine"
+      return zip;
+    }, /"index\.html" fails its CRC-32 check/],
+    ['an empty archive', () => zipOf({}), /the archive is empty/],
+    ['an archive without the game\'s page', () => zipOf({ 'game.js': 'x' }), /the archive has no "index\.html"/],
+    ['bytes that are no ZIP at all', () => noise(500), /^Bundle refused: invalid zip data/],
   ];
 
   it.each(cases)('refuses %s, stores nothing and records nothing', async (_, makeZip, message) => {

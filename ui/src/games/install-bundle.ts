@@ -1,7 +1,7 @@
 // Downloads a bundle with streamed progress, unpacks it and stores its files, then records it.
 import { getServerOrigin } from '../base';
 import { MAX_BUNDLE_UNPACKED_BYTES, loadBundleReader } from './bundle-zip';
-import { isValidGameId, storeGameFiles } from './file-store';
+import { MUSIC_PACK_ID, isValidGameId, storeGameFiles } from './file-store';
 import { recordInstall } from './registry';
 import type { GameCatalogEntry, InstallProgress } from './types';
 
@@ -52,7 +52,9 @@ export async function installBundle(
   const reader = loadBundleReader();
   reader.catch(() => {}); // a failed download is the error to report, not this one
   const bytes = await download(entry, onProgress);
-  const files = (await reader)(bytes);
+  // A music pack has no page; its manifest is what it cannot do without.
+  const entryPage = entry.trackCount !== undefined || entry.id === MUSIC_PACK_ID ? 'manifest.json' : 'index.html';
+  const files = await (await reader)(bytes, { entryPage });
   await storeGameFiles(entry.id, files);
   recordInstall(entry, Date.now());
 }

@@ -22,12 +22,30 @@ export function zipOf(files: Record<string, string | Uint8Array>, level: 0 | 9 =
   return zipSync(zippable);
 }
 
-/** Sets the size the central directory declares for every entry (a lying archive). */
-export function withDeclaredSize(zip: Uint8Array, size: number): Uint8Array {
+/**
+ * Sets the size the central directory declares for every entry (a lying archive); with `packedSize`,
+ * the size of its data in the archive too.
+ */
+export function withDeclaredSize(zip: Uint8Array, size: number, packedSize?: number): Uint8Array {
   const out = zip.slice();
   const view = new DataView(out.buffer);
   for (let at = 0; at + 46 <= out.length; at += 1) {
-    if (view.getUint32(at, true) === 0x02014b50) view.setUint32(at + 24, size, true);
+    if (view.getUint32(at, true) !== 0x02014b50) continue;
+    view.setUint32(at + 24, size, true);
+    if (packedSize !== undefined) view.setUint32(at + 20, packedSize, true);
+  }
+  return out;
+}
+
+/** Bytes no compressor can shrink, the same for the same seed. */
+export function noise(length: number, seed = 1): Uint8Array {
+  const out = new Uint8Array(length);
+  let x = seed >>> 0 || 1;
+  for (let i = 0; i < length; i += 1) {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    out[i] = x & 0xff;
   }
   return out;
 }
