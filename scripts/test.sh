@@ -11,6 +11,9 @@ node ui/lint/node_modules/eslint/bin/eslint.js -c ui/lint/eslint.config.js ui ga
 echo "[test] ctest"
 ctest --test-dir "$build_dir" --output-on-failure -j "${JOBS:-2}"
 
+echo "[test] windows (wine)"
+ctest --test-dir "$build_dir/windows-cmake" --output-on-failure -j 1
+
 if [ -f ui/package.json ]; then
   echo "[test] ui unit"
   (cd ui && npm run --silent test)
