@@ -189,14 +189,26 @@ export function perft(pos, depth) {
   return count;
 }
 
-/** Neither side can mate: kings alone, or with a single knight or bishop. */
+/**
+ * Neither side can mate: kings alone, with a single knight, or with bishops only that all stand on
+ * squares of one colour (any number, either side).
+ */
 function insufficientMaterial(board) {
-  const rest = board.filter((p) => p && p.toLowerCase() !== 'k');
-  return rest.length === 0 || (rest.length === 1 && 'nb'.includes(rest[0].toLowerCase()));
+  const rest = [];
+  board.forEach((p, sq) => p && p.toLowerCase() !== 'k' && rest.push([p.toLowerCase(), sq]));
+  if (rest.length === 1 && rest[0][0] === 'n') return true;
+  const shade = (sq) => (sq + Math.floor(sq / 8)) % 2;
+  return rest.every(([p, sq]) => p === 'b' && shade(sq) === shade(rest[0][1]));
 }
 
-/** The position's key for repetition: placement, side to move, castling rights and en passant square. */
-export const repetitionKey = (pos) => toFen(pos).split(' ').slice(0, 4).join(' ');
+/**
+ * The position's key for repetition: placement, side to move, castling rights, and the en passant
+ * square only when a pawn can take there (otherwise the position is the same as without it).
+ */
+export function repetitionKey(pos) {
+  const canTakeEnPassant = pos.ep >= 0 && legalSuccessors(pos).some((s) => s.move.enPassant);
+  return toFen(canTakeEnPassant ? pos : { ...pos, ep: -1 }).split(' ').slice(0, 4).join(' ');
+}
 
 /**
  * How the game stands: 'checkmate', 'stalemate', 'fifty-move', 'repetition' (the third time, `history`

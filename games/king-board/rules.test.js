@@ -62,6 +62,12 @@ describe('king-board end of game', () => {
     ['fifty moves without a capture or pawn move', parseFen('4k3/8/8/8/8/8/4P3/R3K3 w - - 100 80'), 'fifty-move'],
     ['king and knight against a king', parseFen('4k3/8/8/8/8/8/8/4KN2 w - - 0 1'), 'insufficient'],
     ['a pawn can still win', parseFen('4k3/8/8/8/8/8/4P3/4K3 w - - 0 1'), 'playing'],
+    ['a bishop against a bishop, both on light squares', parseFen('4k3/8/8/8/2b5/8/8/4KB2 w - - 0 1'), 'insufficient'],
+    ['a bishop against a bishop on the other colour', parseFen('4k3/8/8/2b5/8/8/8/4KB2 w - - 0 1'), 'playing'],
+    ['two bishops on one colour against a king', parseFen('4k3/8/8/8/8/8/8/B1B1K3 w - - 0 1'), 'insufficient'],
+    ['bishops on both colours can still mate', parseFen('4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1'), 'playing'],
+    ['a bishop and a knight can still mate', parseFen('4k3/8/8/8/8/8/8/2B1KN2 w - - 0 1'), 'playing'],
+    ['two knights are not called a draw', parseFen('4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1'), 'playing'],
   ])('%s', (_name, pos, expected) => {
     expect(gameStatus(pos)).toBe(expected);
   });
@@ -75,5 +81,16 @@ describe('king-board end of game', () => {
     }
     expect(gameStatus(pos, history)).toBe('repetition');
     expect(gameStatus(pos, history.slice(4))).toBe('playing');
+  });
+
+  it.each([
+    // After e2e4 no black pawn stands beside e4: the position repeats the one without the square.
+    ['no pawn can take en passant: the square does not count', 'e2e4', false],
+    // After d7d5 the pawn on e5 can take on d6: the position differs from the same one without it.
+    ['a pawn can take en passant: the square counts', 'd7d5', true],
+  ])('repetition: %s', (_name, double, counts) => {
+    const before = double === 'e2e4' ? START : toFen(play(START, 'e2e4', 'a7a6', 'e4e5'));
+    const pos = play(before, double);
+    expect(repetitionKey(pos) === repetitionKey({ ...pos, ep: -1 })).toBe(!counts);
   });
 });
