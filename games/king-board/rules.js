@@ -222,3 +222,28 @@ export function gameStatus(pos, history = []) {
   if (insufficientMaterial(pos.board)) return 'insufficient';
   return 'playing';
 }
+
+/** A move in standard algebraic notation (Nf3, exd5, O-O, e8=Q+, Qxf7#), for the move list. */
+export function moveName(pos, move) {
+  const piece = pos.board[move.from].toUpperCase();
+  let name;
+  if (move.castle) {
+    name = move.castle === 'short' ? 'O-O' : 'O-O-O';
+  } else {
+    const takes = pos.board[move.to] || move.enPassant ? 'x' : '';
+    if (piece === 'P') {
+      name = `${takes ? FILES[move.from % 8] : ''}${takes}${squareName(move.to)}${move.promotion ? `=${move.promotion.toUpperCase()}` : ''}`;
+    } else {
+      // Another piece of the kind reaching the same square: name the file, else the rank, else both.
+      const rivals = legalMoves(pos).filter((m) => m.to === move.to && m.from !== move.from && pos.board[m.from] === pos.board[move.from]);
+      const sameFile = rivals.some((m) => m.from % 8 === move.from % 8);
+      const sameRank = rivals.some((m) => Math.floor(m.from / 8) === Math.floor(move.from / 8));
+      const from = squareName(move.from);
+      const which = !rivals.length ? '' : !sameFile ? from[0] : !sameRank ? from[1] : from;
+      name = `${piece}${which}${takes}${squareName(move.to)}`;
+    }
+  }
+  const next = makeMove(pos, move);
+  if (!inCheck(next)) return name;
+  return name + (legalMoves(next).length ? '+' : '#');
+}

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { perft as boardPerft } from './board.js';
-import { gameStatus, legalMoves, makeMove, parseFen, perft, repetitionKey, squareOf, START, toFen } from './rules.js';
+import { gameStatus, legalMoves, makeMove, moveName, parseFen, perft, repetitionKey, squareOf, START, toFen } from './rules.js';
 
 const KIWIPETE = 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1';
 const ENDGAME = '8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1';
@@ -92,5 +92,28 @@ describe('king-board end of game', () => {
     const before = double === 'e2e4' ? START : toFen(play(START, 'e2e4', 'a7a6', 'e4e5'));
     const pos = play(before, double);
     expect(repetitionKey(pos) === repetitionKey({ ...pos, ep: -1 })).toBe(!counts);
+  });
+});
+
+describe('king-board move names', () => {
+  const named = (fen, text) => {
+    const pos = parseFen(fen);
+    const move = legalMoves(pos).find((m) => sq(m.from) + sq(m.to) + (m.promotion ?? '') === text);
+    return moveName(pos, move);
+  };
+  it.each([
+    ['a pawn step', START, 'e2e4', 'e4'],
+    ['a knight', START, 'g1f3', 'Nf3'],
+    ['a pawn capture names its file', play(START, 'e2e4', 'd7d5'), 'e4d5', 'exd5'],
+    ['en passant', play(START, 'e2e4', 'a7a6', 'e4e5', 'd7d5'), 'e5d6', 'exd6'],
+    ['short castling', KIWIPETE, 'e1g1', 'O-O'],
+    ['long castling', KIWIPETE, 'e1c1', 'O-O-O'],
+    ['knights on different files: the file', '4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1', 'b1d2', 'Nbd2'],
+    ['rooks on one file: the rank', '4k3/R7/8/8/8/8/8/R3K3 w - - 0 1', 'a1a4', 'R1a4'],
+    ['a promotion', '8/4P3/8/8/8/8/k7/4K3 w - - 0 1', 'e7e8q', 'e8=Q'],
+    ['a promotion giving check', '3k4/4P3/8/8/8/8/8/4K3 w - - 0 1', 'e7e8q', 'e8=Q+'],
+    ['mate', play(START, 'f2f3', 'e7e5', 'g2g4'), 'd8h4', 'Qh4#'],
+  ])('%s', (_name, pos, text, expected) => {
+    expect(named(typeof pos === 'string' ? pos : toFen(pos), text)).toBe(expected);
   });
 });
