@@ -3,7 +3,7 @@
 import { pieceColours, roundedRect, text } from './kit/draw.js';
 import { runGame } from './kit/game.js';
 import {
-  cellsOf, clearLines, createBag, dropPosition, emptyBoard, gravitySeconds, gravityStep, HIDDEN_ROWS, HEIGHT, KINDS,
+  cellsOf, clearLines, collides, createBag, dropPosition, emptyBoard, gravitySeconds, gravityStep, HIDDEN_ROWS, HEIGHT, KINDS,
   levelFor, linePoints, lock, rotate, shift, spawnPiece, WIDTH,
 } from './rules.js';
 
