@@ -7,6 +7,8 @@ build_dir="${BUILD_DIR:-$root/build}"
 
 echo "[test] lint"
 node ui/lint/node_modules/eslint/bin/eslint.js -c ui/lint/eslint.config.js ui games
+echo "[test] ui import order (rooms import downward, no cycles)"
+node ui/lint/node_modules/dependency-cruiser/bin/dependency-cruise.mjs --config ui/lint/dependency-cruiser.cjs --output-type err ui/src
 
 echo "[test] ctest"
 ctest --test-dir "$build_dir" --output-on-failure -j "${JOBS:-2}"

@@ -1,6 +1,6 @@
 // The game library: catalog, installed registry, the current download and the active game.
 import { create } from 'zustand';
-import { getApiBase, trackEvent } from '../account';
+import { getApiBase, trackEvent } from '../base';
 import { isDesktopHost } from '../desktop';
 import { deleteGameData, getEntryUrl } from './file-store';
 import { installBundle } from './install-bundle';

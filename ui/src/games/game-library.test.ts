@@ -4,13 +4,13 @@ import { FakeCacheStorage } from './testing/fake-cache-storage';
 import { bundleReply, entryFor, withDeclaredSize, zipOf } from './testing/bundles';
 import type { GameCatalogEntry } from './types';
 
-vi.mock('../account', async (orig) => ({ ...(await orig<typeof import('../account')>()), trackEvent: vi.fn() }));
+vi.mock('../base', async (orig) => ({ ...(await orig<typeof import('../base')>()), trackEvent: vi.fn() }));
 
 // A fresh module graph per test: the store reads the registry when it is created.
 async function load() {
   vi.resetModules();
   const games = await import('./index');
-  const { trackEvent } = await import('../account');
+  const { trackEvent } = await import('../base');
   return { ...games, trackEvent: vi.mocked(trackEvent) };
 }
 

@@ -1,5 +1,5 @@
 // The installed-games registry: one local-storage object mapping game id to its record.
-import { safeGetItem, safeSetItem } from '../account';
+import { safeGetItem, safeSetItem } from '../base';
 import type { GameCatalogEntry, InstalledGame } from './types';
 
 export const LS_INSTALLED_GAMES = 'tapquarry-installed-games';

@@ -1,5 +1,5 @@
 // Texts of the game library and runner, in the hub's two languages.
-import { useLocaleStore } from '../shell/i18n';
+import { useLocaleStore } from '../base/i18n';
 
 const TEXTS = {
   close: { en: '✕ Close', ru: '✕ Закрыть' },

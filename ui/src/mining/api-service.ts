@@ -1,4 +1,4 @@
-import { getApiBase } from '../account';
+import { getApiBase } from '../base';
 
 export interface ScoreEntry {
   walletName: string;

@@ -1,5 +1,5 @@
-import { APP_VERSION, getApiBase } from '../../account';
-import { startWorkerTimer, stopWorkerTimer } from '../../mining';
+import { APP_VERSION, getApiBase } from '../../base';
+import { startWorkerTimer, stopWorkerTimer } from '../../base';
 import { isDesktopHost, invokeHost } from '../host';
 import { openExternal } from '../open-external';
 import { detectPlatform, type Platform } from '../platform';

@@ -1,7 +1,7 @@
 import { act, createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useLocaleStore } from '../../shell/i18n';
+import { useLocaleStore } from '../../base/i18n';
 import { UpdateChecker } from './update-checker';
 import { UpdatePrompt } from './update-prompt';
 import { LS_UPDATE_DISMISSED, LS_UPDATE_SUPPRESSED } from './use-update-info';

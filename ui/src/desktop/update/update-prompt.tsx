@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useT, type TextFn } from '../../shell/i18n';
+import { useT, type TextFn } from '../../base/i18n';
 import type { Platform } from '../platform';
 import { updateChecker, type InstallProgress, type UpdateChecker } from './update-checker';
 import { useUpdateInfo, type UpdateInfo } from './use-update-info';

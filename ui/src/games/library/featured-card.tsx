@@ -1,4 +1,4 @@
-import { useLocaleStore } from '../../shell/i18n';
+import { useLocaleStore } from '../../base/i18n';
 import { gameLocale, useGameText } from '../texts';
 import type { GameCatalogEntry, GameDownload } from '../types';
 import type { GameCardProps } from './card-props';

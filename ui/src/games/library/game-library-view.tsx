@@ -1,6 +1,6 @@
 // The hub's games view: filter chips, the arcade card, featured and generic cards, and the music slot.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { SoundEngine } from '../../media';
+import { SoundEngine } from '../../base';
 import { useGameLibraryStore } from '../game-library-store';
 import { MUSIC_PACK_ID } from '../file-store';
 import { hasUpdate } from '../registry';

@@ -1,14 +1,14 @@
 import { StrictMode, act, createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock, type MockInstance } from 'vitest';
-import { trackEvent, useAuthStore, useTorqleStore } from '../../account';
+import { useAuthStore, useTorqleStore } from '../../account';
+import { PREVIEW_MS, trackEvent, useThemeStore } from '../../base';
 import { apiService, useHoursStore, type HoursState } from '../../mining';
-import { PREVIEW_MS, useThemeStore } from '../../media';
-import { useLocaleStore } from '../../shell/i18n';
+import { useLocaleStore } from '../../base/i18n';
 import { entryFor } from '../testing/bundles';
 import { GameRunner } from './game-runner';
 
-vi.mock('../../account', async (orig) => ({ ...(await orig<typeof import('../../account')>()), trackEvent: vi.fn() }));
+vi.mock('../../base', async (orig) => ({ ...(await orig<typeof import('../../base')>()), trackEvent: vi.fn() }));
 
 const ADDR = `0:${'a'.repeat(64)}`;
 const manifest = entryFor('star-tap', { name: 'Star Tap', version: '1.2.0' });

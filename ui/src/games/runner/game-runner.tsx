@@ -1,9 +1,10 @@
 // Runs one game in a sandboxed frame and speaks the hub side of the game message protocol.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { getApiBase, trackEvent, useAuthStore, useTorqleStore } from '../../account';
+import { useAuthStore, useTorqleStore } from '../../account';
+import { getApiBase, trackEvent } from '../../base';
 import { isDesktopHost } from '../../desktop';
 import { HOURS_PER_GAME_MINUTE, apiService, useHoursStore } from '../../mining';
-import { useLocaleStore } from '../../shell/i18n';
+import { useLocaleStore } from '../../base/i18n';
 import { markPlayed } from '../registry';
 import { gameLocale, useGameText } from '../texts';
 import type { GameCatalogEntry } from '../types';

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useAuthStore } from '../../account';
-import { useCountUp } from '../../shell/use-count-up';
-import { useLocaleStore } from '../../shell/i18n';
+import { useCountUp } from '../../base/use-count-up';
+import { useLocaleStore } from '../../base/i18n';
 import { affirmationOfTheDay } from './affirmations';
 import { celebrate } from './celebration';
 import { STREAK_CROWN_AT, STREAK_DOTS, cookieFigures, nextThemeProgress, useFortuneCookieStore } from './fortune-cookie-store';

@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import { getApiBase, safeGetItem, safeSetItem } from '../../account';
+import { getApiBase, safeGetItem, safeSetItem } from '../../base';
 
 export const LS_FORTUNE_COOKIE_SHOWN = 'fortune_cookie_shown_date';
 

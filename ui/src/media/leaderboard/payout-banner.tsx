@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { type Payout, apiService } from '../../mining';
-import { useT } from '../../shell/i18n';
+import { useT } from '../../base/i18n';
 import { payoutLine, payoutTotal } from './leaderboard-format';
 
 const SHOWN_LINES = 5;

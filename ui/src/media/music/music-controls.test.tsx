@@ -6,7 +6,7 @@ import { musicPlayer } from './music-player';
 import { MusicToggle } from './music-toggle';
 import { MusicPlayerCard } from './music-player-card';
 
-vi.mock('../sound-engine', () => ({ SoundEngine: { play: vi.fn() } }));
+vi.mock('../../base/sound-engine', () => ({ SoundEngine: { play: vi.fn() } }));
 vi.mock('./music-files', async (original) => ({
   ...(await original<typeof import('./music-files')>()),
   listAudioFiles: async () => [],

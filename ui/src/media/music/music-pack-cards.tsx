@@ -1,5 +1,5 @@
 import { ArmedRemoveButton, useGameLibraryStore, type GameCatalogEntry, type GameDownload } from '../../games';
-import { SoundEngine } from '../sound-engine';
+import { SoundEngine } from '../../base/sound-engine';
 import { BUILT_IN_PACK } from './music-files';
 import { playTrack, useMusicView } from './music-hooks';
 import { useIsInstalled } from './music-switch';

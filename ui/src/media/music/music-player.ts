@@ -1,4 +1,4 @@
-import { safeGetItem, safeSetItem } from '../../account';
+import { safeGetItem, safeSetItem } from '../../base';
 import { BUILT_IN_PACK, listAudioFiles, resolveGameFileUrl, resolveMusicTrackUrl } from './music-files';
 import { isMusicEnabled, onMusicEnabledChange, setMusicEnabled } from './music-switch';
 

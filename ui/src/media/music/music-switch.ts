@@ -1,9 +1,9 @@
 import { useSyncExternalStore } from 'react';
-import { safeGetItem, safeSetItem } from '../../account';
+import { safeGetItem, safeSetItem } from '../../base';
 import { useGameLibraryStore } from '../../games';
 
-// What the header's music button needs before the player itself is loaded: the on/off flag, its
-// listeners, and the loader of the player and its actions.
+// What the header's music button needs before the player itself is loaded: the on/off flag and its
+// listeners (the player's loader is music-loader).
 
 export const LS_MUSIC_ENABLED = 'musicEnabled';
 
@@ -50,33 +50,3 @@ export function useMusicEnabled(): boolean {
 
 export const useIsInstalled = (id: string) =>
   useGameLibraryStore((s) => s.installed.some((record) => record.manifest.id === id));
-
-export type MusicActions = typeof import('./music-hooks');
-let actions: MusicActions | null = null;
-let loading: Promise<MusicActions> | null = null;
-
-/** The player and its actions, fetched on first use. */
-export function loadMusicActions(): Promise<MusicActions> {
-  loading ??= import('./music-hooks').then((loaded) => (actions = loaded));
-  return loading;
-}
-
-/** Mutes or unmutes: through the player once it is loaded (it has an element to pause), else only the flag. */
-export function setMusicMuted(muted: boolean): void {
-  if (actions) actions.musicPlayer.setMusicMuted(muted);
-  else setMusicEnabled(!muted);
-}
-
-/**
- * Runs `run` with the player: at once when it is loaded, so that a press's start stays inside the
- * user's gesture for the autoplay rules; otherwise once it arrives.
- */
-export function withMusicActions(run: (loaded: MusicActions) => unknown): void {
-  if (actions) {
-    run(actions);
-    return;
-  }
-  loadMusicActions()
-    .then(run)
-    .catch(() => {});
-}

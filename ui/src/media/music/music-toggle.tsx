@@ -1,9 +1,10 @@
 import { useEffect, useRef } from 'react';
 import { useGameLibraryStore } from '../../games';
-import { SoundEngine } from '../sound-engine';
+import { SoundEngine } from '../../base/sound-engine';
 import { BUILT_IN_PACK } from './music-files';
 import { SpeakerIcon } from './music-icons';
-import { type MusicActions, loadMusicActions, setMusicMuted, useIsInstalled, useMusicEnabled, withMusicActions } from './music-switch';
+import { type MusicActions, loadMusicActions, setMusicMuted, withMusicActions } from './music-loader';
+import { useIsInstalled, useMusicEnabled } from './music-switch';
 import './music.css';
 
 const INSTALL_RECHECK_MS = 2000;

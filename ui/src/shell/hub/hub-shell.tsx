@@ -1,7 +1,8 @@
 import { Suspense, lazy, useState, useTransition } from 'react';
 import { useAuthStore } from '../../account';
 import { useTorqReporter } from '../../account/sign-in/use-torq-reporter';
-import { SoundEngine, useFortuneCookieStore } from '../../media';
+import { useFortuneCookieStore } from '../../media';
+import { SoundEngine } from '../../base';
 import { useHoursStore } from '../../mining';
 import { Backdrop } from './backdrop';
 import { BottomBar, type ShellView } from './bottom-bar';

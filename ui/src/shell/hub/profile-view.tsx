@@ -1,10 +1,12 @@
 import { useEffect, useState } from 'react';
-import { getApiBase, useAuthStore } from '../../account';
-import { SoundEngine, useFortuneCookieStore } from '../../media';
+import { useAuthStore } from '../../account';
+import { getApiBase } from '../../base';
+import { useFortuneCookieStore } from '../../media';
+import { SoundEngine } from '../../base';
 import { useHoursStore, useMiningStore } from '../../mining';
 import { GearGlyph } from './home-view';
 import { MusicCardSlot, SettingsScreenSlot, SkinsPanelSlot } from './slots';
-import { useCountUp } from '../use-count-up';
+import { useCountUp } from '../../base/use-count-up';
 
 const thousands = new Intl.NumberFormat('en-US', { maximumFractionDigits: 0 });
 

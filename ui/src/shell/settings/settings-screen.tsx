@@ -1,10 +1,12 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { isAnalyticsOptedOut, setAnalyticsOptOut, useAuthStore } from '../../account';
-import { copyText } from '../../account/sign-in';
+import { useAuthStore } from '../../account';
+import { isAnalyticsOptedOut, setAnalyticsOptOut } from '../../base';
+import { copyText } from '../../base/copy-text';
 import { useUpdateInfo } from '../../desktop/update';
-import { SoundEngine, isMusicEnabled, onMusicEnabledChange, setMusicMuted } from '../../media';
+import { isMusicEnabled, onMusicEnabledChange, setMusicMuted } from '../../media';
+import { SoundEngine } from '../../base';
 import { useHoursStore } from '../../mining';
-import { useLocaleStore, useT } from '../i18n';
+import { useLocaleStore, useT } from '../../base/i18n';
 import { KeyTransferDialog, type KeyTransferMode } from './key-transfer/key-transfer-dialog';
 import { useNotifySubscription, type NotifyState } from './notify-subscription';
 import { TEXT_SCALES, useTextScaleStore, type TextScale } from './text-scale-store';

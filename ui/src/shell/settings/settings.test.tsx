@@ -41,6 +41,7 @@ async function loadScreen() {
   const account = await import('../../account');
   const settings = await import('./index');
   const media = await import('../../media');
+  const base = await import('../../base');
   const { useHoursStore } = await import('../../mining');
   useHoursStore.setState({ fetchBalance: vi.fn(async () => {}) });
   account.useAuthStore.setState({
@@ -53,7 +54,7 @@ async function loadScreen() {
       activatedAt: 1,
     },
   });
-  return { ...account, ...settings, ...media };
+  return { ...account, ...settings, ...media, ...base };
 }
 
 describe('key-transfer text', () => {

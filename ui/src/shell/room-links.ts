@@ -1,0 +1,21 @@
+import { provideMiningLink } from '../account';
+import { provideGameLauncher } from '../games';
+import { playGame } from './hub/play-game';
+
+/**
+ * Where a lower room must reach a higher one, the shell provides the way: sign-in drives the miner and
+ * the hours balance, a leaderboard's "Play" starts a game. The mining code still loads on first use.
+ */
+export function linkRooms(): void {
+  provideMiningLink({
+    loadMinerEngine: async () => (await import('../mining/quill-engine')).quillEngineService,
+    async ensureRewardPollRunning() {
+      await (await import('../mining')).useMiningStore.getState().ensureRewardPollRunning();
+    },
+    async fetchBalance(walletName, minerAddress) {
+      const { useHoursStore } = await import('../mining/hours-store');
+      await useHoursStore.getState().fetchBalance(walletName, minerAddress);
+    },
+  });
+  provideGameLauncher(playGame);
+}
