@@ -112,7 +112,8 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'update.sublineApk': { en: 'APK download will start', ru: 'Начнётся загрузка APK' },
   'update.dismiss': { en: 'Dismiss', ru: 'Скрыть' },
   'update.platformWeb': { en: 'BROWSER', ru: 'БРАУЗЕР' },
-  'update.platformDeskapp': { en: 'LINUX', ru: 'LINUX' },
+  'update.platformDeskapp': { en: 'WINDOWS', ru: 'WINDOWS' },
+  'update.platformLinux': { en: 'LINUX', ru: 'LINUX' },
   'update.platformApk': { en: 'ANDROID', ru: 'ANDROID' },
   'update.notesHeader': { en: "What's new:", ru: 'Что нового:' },
   'update.installerReady': {
@@ -120,6 +121,14 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     ru: 'Когда установщик загрузится — закройте приложение, чтобы запустить обновление.',
   },
   'update.quitAndInstall': { en: 'Quit & Install', ru: 'Выйти и установить' },
+  'update.archiveOpened': {
+    en: 'The release archive is downloading in your browser, its signature (.minisig) beside it. Check it with minisign, then unpack it over your install.',
+    ru: 'Архив выпуска загружается в браузере, рядом с ним его подпись (.minisig). Проверьте его с помощью minisign и распакуйте поверх установленной версии.',
+  },
+  'update.refused': {
+    en: 'The update was refused: it did not pass its checks (signature, version or contents). Nothing was installed or downloaded.',
+    ru: 'Обновление отклонено: оно не прошло проверку (подпись, версия или содержимое). Ничего не установлено и не загружено.',
+  },
   'update.downloading': { en: 'Downloading… {percent}%', ru: 'Загрузка… {percent}%' },
   'update.installing': { en: 'Verifying and installing…', ru: 'Проверка и установка…' },
   'update.restarting': { en: 'Restarting…', ru: 'Перезапуск…' },
