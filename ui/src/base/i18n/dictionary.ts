@@ -255,4 +255,16 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'leaders.payouts.title': { en: 'Leaderboard Rewards', ru: 'Награды таблицы лидеров' },
   'leaders.payouts.subtitle': { en: 'You made the top! Reward: +{hours} hours', ru: 'Вы в топе! Награда: +{hours} ч' },
   'leaders.payouts.claim': { en: 'Claim', ru: 'Забрать' },
+  'leaders.payouts.failed': {
+    en: 'The rewards could not be confirmed. Try again.',
+    ru: 'Не удалось подтвердить награды. Попробуйте ещё раз.',
+  },
+
+  // Fortune cookie
+  'cookie.failedTitle': { en: 'No cookie this time', ru: 'Печенье не получено' },
+  'cookie.failedBody': {
+    en: 'The server did not grant today’s cookie. No hours were added.',
+    ru: 'Сервер не выдал сегодняшнее печенье. Часы не начислены.',
+  },
+  'cookie.later': { en: 'Later', ru: 'Позже' },
 };
