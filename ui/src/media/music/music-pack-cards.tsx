@@ -138,7 +138,7 @@ function formatSize(bytes: number): string {
 }
 
 /** The game library's card for one artist pack. */
-export function ArtistPackCard({ packId, cover }: { packId: string; cover?: string }) {
+export function ArtistPackCard({ packId, cover = `/brand-kit-game/${packId}.webp` }: { packId: string; cover?: string }) {
   const pack = usePack(packId);
   const { entry, installed } = pack;
 
