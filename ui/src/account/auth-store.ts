@@ -12,6 +12,7 @@ import { safeRemoveItem, safeSetItem } from '../base/safe-storage';
 import type { AuthUser, MiningKeys, StreakInfo } from './types';
 import { SECURE_CONNECTION_NEEDED, canProtectSecrets } from './secure-context';
 import { isWalletNotFound, walletService } from './wallet-service';
+import { provideSignedInUser } from './wallet-write';
 
 export type AuthStep =
   | 'idle'
@@ -352,3 +353,5 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     set((s) => ({ error: null, step: s.user?.isAuthorized ? 'authorized' : 'idle' }));
   },
 }));
+
+provideSignedInUser(() => useAuthStore.getState().user);

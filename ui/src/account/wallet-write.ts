@@ -1,4 +1,3 @@
-import { useAuthStore } from './auth-store';
 import { loadQuillSdk, type QuillSdk } from './sdk-loader';
 import type { AuthUser } from './types';
 
@@ -9,8 +8,14 @@ export interface WalletWriteDeps {
   base: () => string;
 }
 
+// The sign-in store names its user here (it imports this module, not the other way round).
+let signedInUser: () => AuthUser | null = () => null;
+export function provideSignedInUser(user: () => AuthUser | null): void {
+  signedInUser = user;
+}
+
 const defaultDeps: WalletWriteDeps = {
-  user: () => useAuthStore.getState().user,
+  user: () => signedInUser(),
   sdk: loadQuillSdk,
   base: () => location.href,
 };
