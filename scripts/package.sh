@@ -3,6 +3,8 @@
 # that devnet serves (RELEASES_DIR, default build/releases):
 #   downloads/tapquarry-<version>-linux-x86_64.tar.gz   the version tree as a tar archive
 #   downloads/tapquarry-latest-linux-x86_64.tar.gz      the same archive for the download fallback
+#   downloads/Tapquarry-<version>-setup.exe              the Windows installer (when a Windows build of
+#   downloads/Tapquarry-latest-setup.exe                 this version is at hand), and its fallback copy
 #   deskapp-latest.json                                  the release manifest
 #   version.json                                         the version information, deskapp = <version>
 # Every download has its prehashed minisign signature beside it (<file>.minisig), whose trusted
@@ -59,11 +61,31 @@ cp "$staged/$name.minisig" "$staged/manifest-signature"
 publish "$staged/$name" "$name"
 publish "$staged/$latest" "$latest"
 
+# Windows: the installer around the cross-built tree (scripts/build-windows.sh writes build/windows for
+# the configured version; WINDOWS_TREE names another, as tests do).
+windows_tree="${WINDOWS_TREE:-}"
+if [ -z "$windows_tree" ] && [ "$version" = "$APP_VERSION" ] && [ -f "$build_dir/windows/tapquarry.exe" ]; then
+  windows_tree="$build_dir/windows"
+fi
+setup=""
+if [ -n "$windows_tree" ]; then
+  setup="Tapquarry-$version-setup.exe"
+  host/installer/windows/build-installer.sh "$windows_tree" "$version" "$staged/$setup" >/dev/null
+  cp "$staged/$setup" "$staged/Tapquarry-latest-setup.exe"
+  sign "$staged/$setup" "$setup"
+  sign "$staged/Tapquarry-latest-setup.exe" "Tapquarry-latest-setup.exe"
+  cp "$staged/$setup.minisig" "$staged/windows-signature"
+  publish "$staged/$setup" "$setup"
+  publish "$staged/Tapquarry-latest-setup.exe" "Tapquarry-latest-setup.exe"
+else
+  echo "[package] no Windows build of $version at hand (scripts/build-windows.sh); the Windows installer is left out"
+fi
+
 # The manifest names only files already in place; the version information announces the release last.
 python3 - "$releases" "$staged" "$version" "$name" "$SERVER_ORIGIN" "${RELEASE_NOTES:-}" \
-  "$root/devnet/releases/version.json" <<'PY'
+  "$root/devnet/releases/version.json" "$setup" <<'PY'
 import datetime, json, os, sys
-releases, staged, version, name, origin, notes, default_info = sys.argv[1:]
+releases, staged, version, name, origin, notes, default_info, setup = sys.argv[1:]
 
 def write_beside(path, doc):
     temp = os.path.join(staged, os.path.basename(path))
@@ -72,11 +94,18 @@ def write_beside(path, doc):
     os.replace(temp, path)
 
 signature = open(os.path.join(staged, "manifest-signature")).read()
+platforms = {"linux-x86_64": {"url": f"{origin}/download/{name}", "signature": signature}}
+if setup:
+    # The installer-kind key is tried first; the plain key serves readers that know only that one.
+    installer = {"url": f"{origin}/download/{setup}",
+                 "signature": open(os.path.join(staged, "windows-signature")).read()}
+    platforms["windows-x86_64-nsis"] = installer
+    platforms["windows-x86_64"] = dict(installer)
 write_beside(os.path.join(releases, "deskapp-latest.json"), {
     "version": version,
     "notes": notes,
     "pub_date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ"),
-    "platforms": {"linux-x86_64": {"url": f"{origin}/download/{name}", "signature": signature}},
+    "platforms": platforms,
 })
 info_file = os.path.join(releases, "version.json")
 info = json.load(open(info_file if os.path.exists(info_file) else default_info))
@@ -85,4 +114,4 @@ if notes:
     info["notes"] = notes
 write_beside(info_file, info)
 PY
-echo "[package] $downloads/$name (+ .minisig, and as $latest), manifest and version information in $releases"
+echo "[package] $downloads/$name (+ .minisig, and as $latest)${setup:+, $setup (+ .minisig, and as Tapquarry-latest-setup.exe)}, manifest and version information in $releases"

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The Windows installer under Wine: a per-user install, an upgrade over it, the silent update that waits
-for the running app and starts the new version, and an uninstall that keeps the user's data. The
-installers are built here around a small stand-in for tapquarry.exe (mingw), one Wine prefix for the
+"""The Windows release: `package.sh` publishes the installer with its signature, its fallback copy and the
+manifest entries; under Wine the installer installs per user, the silent update waits for the running
+app and starts the new version, and the uninstaller keeps the user's data. The releases are made here
+around a small stand-in for tapquarry.exe (mingw), signed with a throwaway key; one Wine prefix for the
 suite; nothing touches the real home folder (HOME points into the suite's folder, no menu entries)."""
 import glob
+import json
 import os
 import shutil
 import subprocess
@@ -12,7 +14,7 @@ import time
 import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
-BUILD_INSTALLER = os.path.join(ROOT, "host", "installer", "windows", "build-installer.sh")
+PACKAGE = os.path.join(ROOT, "scripts", "package.sh")
 WINE = os.environ.get("WINE64", "/usr/lib/wine/wine64")
 WINESERVER = os.environ.get("WINESERVER", "/usr/lib/wine/wineserver")
 MINGW_CC = os.environ.get("MINGW_CC", "x86_64-w64-mingw32-gcc")
@@ -29,6 +31,7 @@ class WindowsInstallerTest(unittest.TestCase):
         cls.env = {**os.environ, "HOME": home, "WINEPREFIX": os.path.join(cls.work, "prefix"),
                    "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "winemenubuilder.exe=d;mscoree=;mshtml="}
         cls.env.pop("DISPLAY", None)
+        cls.make_settings()
         cls.installers = {v: cls.build_installer(v) for v in ("1.6.32", "1.6.33")}
         subprocess.run([WINE, "wineboot", "-i"], env=cls.env, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
@@ -47,6 +50,7 @@ class WindowsInstallerTest(unittest.TestCase):
 
     @classmethod
     def build_installer(cls, version):
+        """Publishes `version` with package.sh (the Linux side gets a stand-in too); the installer's path."""
         tree = os.path.join(cls.work, f"tree-{version}")
         os.makedirs(os.path.join(tree, "icons"))
         subprocess.run([MINGW_CC, "-O2", f'-DVERSION="{version}"', "-o", os.path.join(tree, "tapquarry.exe"),
@@ -55,9 +59,28 @@ class WindowsInstallerTest(unittest.TestCase):
         if version == "1.6.32":  # a file the next version no longer has
             with open(os.path.join(tree, "icons", "old-only.png"), "wb") as extra:
                 extra.write(b"old")
-        out = os.path.join(cls.work, f"Tapquarry-{version}-setup.exe")
-        subprocess.run([BUILD_INSTALLER, tree, version, out], check=True, stdout=subprocess.DEVNULL)
-        return out
+        linux_host = os.path.join(cls.work, "linux-stand-in")
+        with open(linux_host, "w") as script:
+            script.write("#!/bin/sh\n")
+        releases = os.path.join(cls.work, f"releases-{version}")
+        subprocess.run([PACKAGE], check=True, stdout=subprocess.DEVNULL, env={
+            **os.environ, "TAPQUARRY_SETTINGS": cls.settings, "BUILD_DIR": os.path.join(cls.work, "build"),
+            "RELEASES_DIR": releases, "VERSION": version, "HOST_EXE": linux_host, "WINDOWS_TREE": tree})
+        return os.path.join(releases, "downloads", f"Tapquarry-{version}-setup.exe")
+
+    @classmethod
+    def make_settings(cls):
+        """The devnet settings with a throwaway signing key."""
+        cls.signing_key = os.path.join(cls.work, "release.key")
+        cls.public_key = os.path.join(cls.work, "release.pub")
+        subprocess.run(["minisign", "-G", "-W", "-p", cls.public_key, "-s", cls.signing_key], check=True,
+                       stdout=subprocess.DEVNULL)
+        cls.settings = os.path.join(cls.work, "settings.env")
+        with open(os.path.join(ROOT, "config", "devnet.env")) as source, open(cls.settings, "w") as out:
+            for line in source:
+                if not line.startswith(("UPDATE_SIGNING_KEY=", "UPDATE_PUBKEY=")):
+                    out.write(line)
+            out.write(f"UPDATE_SIGNING_KEY={cls.signing_key}\n")
 
     @classmethod
     def wait_for_wine(cls):
@@ -94,6 +117,28 @@ class WindowsInstallerTest(unittest.TestCase):
             return []
         with open(path) as log:
             return log.read().split("\n")[:-1]
+
+    def verified_comment(self, path):
+        """The trusted comment of the signature beside `path`, once minisign has verified both."""
+        answer = subprocess.run(["minisign", "-V", "-p", self.public_key, "-m", path], capture_output=True,
+                                text=True, check=True)
+        return answer.stdout.split("Trusted comment: ", 1)[1].strip()
+
+    def test_0_the_release_is_published_signed_with_a_fallback(self):
+        releases = os.path.dirname(os.path.dirname(self.installers["1.6.33"]))
+        with open(os.path.join(releases, "deskapp-latest.json")) as text:
+            manifest = json.load(text)
+        nsis, plain = manifest["platforms"]["windows-x86_64-nsis"], manifest["platforms"]["windows-x86_64"]
+        self.assertEqual(nsis, plain)
+        self.assertTrue(nsis["url"].endswith("/download/Tapquarry-1.6.33-setup.exe"), nsis["url"])
+        with open(self.installers["1.6.33"] + ".minisig") as signature:
+            self.assertEqual(nsis["signature"], signature.read())
+        self.assertEqual(self.verified_comment(self.installers["1.6.33"]), "version:1.6.33 file:Tapquarry-1.6.33-setup.exe")
+        latest = os.path.join(releases, "downloads", "Tapquarry-latest-setup.exe")
+        self.assertEqual(self.verified_comment(latest), "version:1.6.33 file:Tapquarry-latest-setup.exe")
+        self.assertEqual(self.verified_comment(os.path.join(releases, "downloads", "tapquarry-latest-linux-x86_64.tar.gz")),
+                         "version:1.6.33 file:tapquarry-latest-linux-x86_64.tar.gz")
+        self.assertEqual([n for n in os.listdir(releases) if n.startswith(".")], [])  # nothing half-published
 
     def test_1_installs_for_the_user_alone(self):
         self.wine(self.installers["1.6.32"], "/S")
