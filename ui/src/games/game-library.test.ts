@@ -117,6 +117,19 @@ describe('installation', () => {
     expect(useGameLibraryStore.getState().download?.status).toBe('ready');
   });
 
+  it('reports progress by steps of the whole rather than per network chunk, and always its end', async () => {
+    const { installBundle } = await load();
+    const { PROGRESS_STEP } = await import('./install-bundle');
+    const zip = zipOf({ 'index.html': 'x'.repeat(20000) });
+    serveBundles({ g: zip }, { chunks: 400 });
+    const ratios: number[] = [];
+    await installBundle(entryFor('g'), ({ ratio }) => ratios.push(ratio));
+    expect(ratios.length).toBeGreaterThan(0.5 / PROGRESS_STEP);
+    expect(ratios.length).toBeLessThanOrEqual(1 / PROGRESS_STEP + 2);
+    expect(ratios.every((r, i) => i === 0 || r > ratios[i - 1])).toBe(true);
+    expect(ratios.at(-1)).toBe(1);
+  });
+
   it('refuses a second installation only while the first is downloading', async () => {
     const { useGameLibraryStore } = await load();
     serveBundles({ a: zipOf({ 'index.html': 'a' }), b: zipOf({ 'index.html': 'b' }) });
@@ -125,6 +138,36 @@ describe('installation', () => {
     await first;
     expect(console.warn).toHaveBeenCalledWith('[GameLibrary] Download already in progress');
     expect(useGameLibraryStore.getState().installed.map((r) => r.manifest.id)).toEqual(['a']);
+  });
+
+  it('keeps the slot for the install running until it ends, unpacking included: a second one is refused and told', async () => {
+    const { useGameLibraryStore } = await load();
+    const { useToastStore } = await import('../base');
+    serveBundles({ a: zipOf({ 'index.html': 'a' }), b: zipOf({ 'index.html': 'b' }) });
+    let second: Promise<void> | null = null;
+    const unsubscribe = useGameLibraryStore.subscribe(({ download }) => {
+      if (download?.gameId === 'a' && download.status === 'unpacking' && !second) second = useGameLibraryStore.getState().installGame(entryFor('b'));
+    });
+    await useGameLibraryStore.getState().installGame(entryFor('a'));
+    await second;
+    unsubscribe();
+    expect(second).not.toBeNull();
+    expect(useGameLibraryStore.getState().installed.map((r) => r.manifest.id)).toEqual(['a']);
+    expect(useGameLibraryStore.getState().download).toMatchObject({ gameId: 'a', status: 'ready' });
+    expect(useToastStore.getState().toasts.at(-1)?.message).toContain('Another download is running');
+  });
+
+  it('reports a registry that cannot be written as a failed install, not as ready', async () => {
+    const { useGameLibraryStore, LS_INSTALLED_GAMES } = await load();
+    serveBundles({ g: zipOf({ 'index.html': 'q' }) });
+    const setItem = Storage.prototype.setItem;
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key: string, value: string) {
+      if (key === LS_INSTALLED_GAMES) throw new DOMException('full', 'QuotaExceededError');
+      setItem.call(this, key, value);
+    });
+    await useGameLibraryStore.getState().installGame(entryFor('g'));
+    expect(useGameLibraryStore.getState().download).toMatchObject({ gameId: 'g', status: 'error', error: 'Could not record the game: storage is full or refused' });
+    expect(useGameLibraryStore.getState().installed).toEqual([]);
   });
 
   it('reinstalling a newer version keeps files only the older bundle had, resets lastPlayedAt and clears the update', async () => {
@@ -220,6 +263,19 @@ describe('removal', () => {
     expect(useGameLibraryStore.getState().installed.map((r) => r.manifest.id)).toEqual(['other']);
   });
 
+  it('refuses to remove a game while its update downloads, which would bring it back without its saves', async () => {
+    const { useGameLibraryStore, listInstalled } = await load();
+    serveBundles({ g: zipOf({ 'index.html': 'q' }) });
+    await useGameLibraryStore.getState().installGame(entryFor('g', { version: '1.0.0' }));
+    localStorage.setItem('g:best', '40');
+    const update = useGameLibraryStore.getState().installGame(entryFor('g', { version: '2.0.0' }));
+    await useGameLibraryStore.getState().removeGame('g');
+    await update;
+    expect(console.warn).toHaveBeenCalledWith('[GameLibrary] Remove refused: download in progress', 'g');
+    expect(localStorage.getItem('g:best')).toBe('40');
+    expect(listInstalled().map((r) => r.cachedVersion)).toEqual(['2.0.0']);
+  });
+
   it('keeps the record when the files cannot be deleted', async () => {
     const { useGameLibraryStore } = await load();
     serveBundles({ g: zipOf({ 'index.html': 'q' }) });
@@ -245,6 +301,23 @@ describe('launch', () => {
     expect(trackEvent).toHaveBeenCalledWith('game_opened', { game_id: 'g', game_version: '1.0.0' });
     useGameLibraryStore.getState().closeGame();
     expect(useGameLibraryStore.getState().activeGame).toBeNull();
+  });
+
+  it('starts once however often Play is pressed while the service worker is awaited', async () => {
+    const { useGameLibraryStore, trackEvent } = await load();
+    serveBundles({ g: zipOf({ 'index.html': 'q' }) });
+    const entry = entryFor('g');
+    await useGameLibraryStore.getState().installGame(entry);
+    trackEvent.mockClear();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    vi.stubGlobal('navigator', { ...navigator, serviceWorker: { ready: new Promise(() => {}) } });
+    const first = useGameLibraryStore.getState().launchGame(entry);
+    await useGameLibraryStore.getState().launchGame(entry);
+    expect(useGameLibraryStore.getState().launching).toBe('g');
+    await vi.advanceTimersByTimeAsync(3000);
+    await first;
+    expect(useGameLibraryStore.getState().launching).toBeNull();
+    expect(trackEvent.mock.calls.filter(([name]) => name === 'game_opened')).toHaveLength(1);
   });
 
   it('reports "Not installed" on the card when the record was deleted by hand', async () => {
@@ -296,6 +369,26 @@ describe('IndexedDB fallback (no Cache Storage)', () => {
     await useGameLibraryStore.getState().removeGame('music-pack');
     expect(revoked).toHaveBeenCalledWith('blob:track-2');
     expect(await listAudioFiles('music-pack')).toEqual([]);
+  });
+
+  it('stores a bundle all at once: a file that cannot be stored leaves none of them', async () => {
+    const { installBundle, listGameFiles } = await load();
+    const { resetFilesDbForTests: reset } = await import('./files-idb');
+    reset();
+    serveBundles({ g: zipOf({ 'a.txt': 'a', 'b.txt': 'b', 'c.txt': 'c' }) });
+    const put = IDBObjectStore.prototype.put;
+    let calls = 0;
+    const spy = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, ...args) {
+      calls += 1;
+      if (calls === 2) throw new DOMException('quota', 'QuotaExceededError');
+      return put.apply(this, args);
+    });
+    await expect(installBundle(entryFor('g'))).rejects.toThrow('quota');
+    spy.mockRestore();
+    expect(await listGameFiles('g')).toEqual([]);
+
+    await installBundle(entryFor('g'));
+    expect((await listGameFiles('g')).sort()).toEqual(['a.txt', 'b.txt', 'c.txt']);
   });
 
   it('prefers the server stream when it answers audio', async () => {
