@@ -35,7 +35,7 @@ const bench = {
   async floor(url: string): Promise<number> {
     const start = performance.now();
     const read = await loadBundleReader();
-    read(await readAll(url));
+    await read(await readAll(url));
     return performance.now() - start;
   },
   /** installBundle from the first byte to the stored record, with its progress reports. */

@@ -389,7 +389,7 @@ describe('IndexedDB fallback (no Cache Storage)', () => {
     const { installBundle, listGameFiles } = await load();
     const { resetFilesDbForTests: reset } = await import('./files-idb');
     reset();
-    serveBundles({ g: zipOf({ 'a.txt': 'a', 'b.txt': 'b', 'c.txt': 'c' }) });
+    serveBundles({ g: zipOf({ 'index.html': 'a', 'b.txt': 'b', 'c.txt': 'c' }) });
     const put = IDBObjectStore.prototype.put;
     let calls = 0;
     const spy = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, ...args) {
@@ -402,7 +402,7 @@ describe('IndexedDB fallback (no Cache Storage)', () => {
     expect(await listGameFiles('g')).toEqual([]);
 
     await installBundle(entryFor('g'));
-    expect((await listGameFiles('g')).sort()).toEqual(['a.txt', 'b.txt', 'c.txt']);
+    expect((await listGameFiles('g')).sort()).toEqual(['b.txt', 'c.txt', 'index.html']);
   });
 
   it('prefers the server stream when it answers audio', async () => {
