@@ -20,10 +20,12 @@ trap 'exit 143' TERM
 
 if [ -x "$build_dir/devnet/devnet" ]; then
   # The UI is built against this origin, so another port would leave it talking to nobody.
-  if (exec 3<>"/dev/tcp/127.0.0.1/$DEVNET_PORT") 2>/dev/null; then
-    echo "[run] port $DEVNET_PORT is already in use (another devnet or 'make run'?). Stop it and try again." >&2
-    exit 1
-  fi
+  for port in "$DEVNET_PORT" "$DEVNET_GAMES_PORT"; do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "[run] port $port is already in use (another devnet or 'make run'?). Stop it and try again." >&2
+      exit 1
+    fi
+  done
   state_dir="${XDG_STATE_HOME:-$HOME/.local/state}/tapquarry-devnet"
   mkdir -p "$state_dir"
   # `make package` publishes into build/releases; without it devnet offers no update.
@@ -31,7 +33,8 @@ if [ -x "$build_dir/devnet/devnet" ]; then
   [ -d "$build_dir/releases" ] && releases=(--releases-dir "$build_dir/releases")
   # Straight to the terminal: a pipe through another process would die with it on Ctrl-C and take
   # devnet's last lines along.
-  "$build_dir/devnet/devnet" --port "$DEVNET_PORT" --data "$state_dir" "${releases[@]}" &
+  "$build_dir/devnet/devnet" --port "$DEVNET_PORT" --games-port "$DEVNET_GAMES_PORT" --data "$state_dir" \
+    "${releases[@]}" &
   devnet_pid=$!
   until (exec 3<>"/dev/tcp/127.0.0.1/$DEVNET_PORT") 2>/dev/null; do
     kill -0 "$devnet_pid" 2>/dev/null || { echo "[run] devnet did not start" >&2; exit 1; }
