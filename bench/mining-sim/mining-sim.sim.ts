@@ -10,6 +10,7 @@ vi.mock('../../ui/src/mining/quill-engine', async (orig) =>
 );
 vi.mock('../../ui/src/mining/hours-store', async () => (await import('../../ui/src/mining/testing/mocks')).mockHoursStore());
 vi.mock('../../ui/src/account', async (orig) => (await import('../../ui/src/mining/testing/mocks')).mockAccount(await orig()));
+vi.mock('../../ui/src/base', async (orig) => (await import('../../ui/src/mining/testing/mocks')).mockBase(await orig()));
 
 const HOURS = Number(process.env.SIM_HOURS ?? 24);
 const SEED = Number(process.env.SIM_SEED ?? 20261201);
@@ -129,8 +130,8 @@ async function simulate(spec: RunSpec): Promise<string[]> {
     },
   });
   // The timer worker keeps exact time whatever happens to the page's timers.
-  const { setTimerWorkerFactory } = await import('../../ui/src/mining/worker-timer');
-  const { createTimerTable } = await import('../../ui/src/mining/timer-table');
+  const { setTimerWorkerFactory } = await import('../../ui/src/base/timers/worker-timer');
+  const { createTimerTable } = await import('../../ui/src/base/timers/timer-table');
   setTimerWorkerFactory(() => {
     const worker = {
       onmessage: null as ((event: { data: unknown }) => void) | null,

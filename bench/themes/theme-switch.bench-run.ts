@@ -3,8 +3,8 @@ import { join, resolve } from 'node:path';
 import { expect, it } from 'vitest';
 import { launchChromium } from '../../ui/tests/e2e/support/browser';
 import { startStaticServer } from '../../ui/tests/e2e/support/static-server';
-import { APP_ID } from '../../ui/src/account/constants';
-import { THEMES } from '../../ui/src/media/themes/theme-table';
+import { APP_ID } from '../../ui/src/base/constants';
+import { THEMES } from '../../ui/src/base/theme/theme-table';
 
 const dist = resolve(__dirname, '../../ui/dist');
 const SWITCHES = 20;

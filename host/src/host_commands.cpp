@@ -72,21 +72,37 @@ result<json> process_restart(command_context& context) {
   return json(nullptr);
 }
 
-result<json> opener_open(command_context& context, const json& args) {
+}  // namespace
+
+std::string link_open_failure_line(std::string_view scheme, const error& failure) {
+  return "[deskapp] link opener could not open an address with scheme \"" + std::string(scheme) +
+         "\": " + printable(failure.message);
+}
+
+void open_link(command_context& context, const json& args, std::function<void(result<json>)> done) {
   auto url = text_argument(args, "url");
   if (!url) {
-    return url.failure();
+    done(url.failure());
+    return;
   }
+  auto scheme = uri_scheme(url.value());
   if (!is_openable_uri(url.value())) {
-    auto scheme = uri_scheme(url.value());
     context.log("[deskapp] link opener refused an address with scheme \"" + scheme + "\"");
-    return error{"address not allowed"};
+    done(error{"address not allowed"});
+    return;
   }
-  if (auto opened = context.opener.open(url.value()); !opened) {
-    return error{"could not open address: " + opened.failure().message};
-  }
-  return json(nullptr);
+  // The address itself stays out of the log: deep links carry the user's wallet and keys.
+  context.opener.open_watched(url.value(), [log = context.log, scheme, done](result<void> opened) {
+    if (!opened) {
+      log(link_open_failure_line(scheme, opened.failure()));
+      done(error{"could not open address: " + opened.failure().message});
+      return;
+    }
+    done(json(nullptr));
+  });
 }
+
+namespace {
 
 // The texts are secrets: they never reach a log line or an error message.
 result<json> secret_call(command_context& context, const json& args, bool protect) {
@@ -121,7 +137,6 @@ result<json> run_host_command(command_context& context, std::string_view command
   }
   if (command == "process.exit") return process_exit(context, args);
   if (command == "process.restart") return process_restart(context);
-  if (command == "opener.open") return opener_open(context, args);
   if (command == "secret.protect") return secret_call(context, args, true);
   if (command == "secret.unprotect") return secret_call(context, args, false);
   return error{"unknown command: " + std::string(command)};

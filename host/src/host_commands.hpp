@@ -27,6 +27,13 @@ struct command_context {
   std::string app_version;
 };
 
+std::string link_open_failure_line(std::string_view scheme, const error& failure);
+
+// opener.open answers once it is known whether the address opened, which may be after a while.
+void open_link(command_context& context, const nlohmann::json& args,
+               std::function<void(result<nlohmann::json>)> done);
+
+// Every other command answers at once.
 result<nlohmann::json> run_host_command(command_context& context, std::string_view command,
                                         const nlohmann::json& args);
 

@@ -116,6 +116,9 @@ int app::run() {
     return fail(guard.failure());
   }
   if (guard.value()->role() == platform::instance_role::secondary) {
+    // Said aloud: otherwise a launch that found another copy (say, one started from the build tree)
+    // looks like one that silently failed.
+    m_config.log(second_launch_log_line);
     return 0;
   }
   m_guard = std::move(guard.value());
@@ -198,6 +201,7 @@ void app::on_tray_menu(std::string_view entry_id) {
   if (entry_id == "show") {
     on_tray_double_click();
   } else if (entry_id == "quit") {
+    m_config.log(tray_quit_log_line);
     m_platform.process().exit(0);
   }
 }
@@ -258,7 +262,12 @@ navigation_verdict app::on_navigation(navigation_kind kind, std::string_view uri
   auto verdict = decide_navigation(kind, uri);
   if (verdict == navigation_verdict::open_in_browser) {
     m_config.log("[deskapp] navigation to a web address handed to the link opener");
-    if (is_openable_uri(uri)) (void)m_platform.opener().open(uri);
+    if (is_openable_uri(uri)) {
+      auto scheme = uri_scheme(uri);
+      m_platform.opener().open_watched(uri, [log = m_config.log, scheme](result<void> opened) {
+        if (!opened) log(link_open_failure_line(scheme, opened.failure()));
+      });
+    }
   } else if (verdict == navigation_verdict::refuse && kind != navigation_kind::new_window) {
     m_config.log("[deskapp] navigation refused: address with scheme \"" + printable(uri_scheme(uri)) +
                  "\"");
@@ -300,6 +309,12 @@ void app::on_bridge_call(std::string_view message, const platform::bridge_reply&
       .secrets = m_secrets,
       .app_version = m_config.version,
   };
+  if (call.command == "opener.open") {
+    open_link(context, call.args, [reply](result<nlohmann::json> answer) {
+      reply(answer ? bridge_reply_ok(answer.value()) : bridge_reply_error(answer.failure().message));
+    });
+    return;
+  }
   auto answer = run_host_command(context, call.command, call.args);
   if (answer && call.command == "window_ready") {
     m_updates.on_window_ready();

@@ -125,7 +125,7 @@ TEST(app_startup, second_instance_ends_after_handing_over) {
   app_fixture f;
   f.platform.role = platform::instance_role::secondary;
   EXPECT_EQ(f.host->run(), 0);
-  EXPECT_EQ(f.platform.events.entries, (std::vector<std::string>{"guard io.tapquarry.test"}));
+  EXPECT_EQ(f.platform.events.entries, (std::vector<std::string>{"guard io.tapquarry.test"}));  EXPECT_EQ(f.logs->lines(), std::vector<std::string>{std::string(second_launch_log_line)});
 }
 
 TEST(app_startup, tray_failure_fails_start_up) {
@@ -169,6 +169,7 @@ TEST(app_window, stimuli_show_focus_and_unminimize_as_each_should) {
     const char* name;
     std::function<void(app_fixture&)> act;
     std::vector<std::string> events;
+    std::vector<std::string> logs = {};
   } cases[] = {
       {"second launch", [](app_fixture& f) { f.platform.second_launch({{"tapquarry"}, "/tmp"}); },
        {"show", "focus", "unminimize"}},
@@ -176,7 +177,9 @@ TEST(app_window, stimuli_show_focus_and_unminimize_as_each_should) {
       {"tray double click", [](app_fixture& f) { f.platform.tray->settings.on_double_click(); },
        {"show", "focus"}},
       {"tray status entry", [](app_fixture& f) { f.platform.tray->settings.on_menu("status"); }, {}},
-      {"tray quit", [](app_fixture& f) { f.platform.tray->settings.on_menu("quit"); }, {"exit 0"}},
+      // The terminal of a tray Quit ends with a line from the app, as Ctrl-C's does.
+      {"tray quit", [](app_fixture& f) { f.platform.tray->settings.on_menu("quit"); }, {"exit 0"},
+       {"[deskapp] Quit chosen in the tray — quitting"}},
   };
   for (auto& c : cases) {
     app_fixture f;
@@ -184,6 +187,7 @@ TEST(app_window, stimuli_show_focus_and_unminimize_as_each_should) {
     auto mark = f.platform.events.entries.size();
     c.act(f);
     EXPECT_EQ(f.events_since(mark), c.events) << c.name;
+    EXPECT_EQ(f.logs->lines(), c.logs) << c.name;
   }
 }
 
@@ -259,12 +263,23 @@ TEST(app_commands, tray_status_entry_shows_the_last_status_sent) {
   EXPECT_EQ(f.platform.tray->settings.menu[1].text, "⛏ Mining: Idle");
 }
 
-TEST(app_commands, failed_link_opening_is_an_error_result) {
+TEST(app_commands, failed_link_opening_is_logged_and_an_error_result) {
+  // The page tells the user to copy the link; the log says why the browser did not come up, without
+  // the address (deep links carry the wallet).
+  const std::string logged = "[deskapp] link opener could not open an address with scheme \"https\": no handler";
   app_fixture f;
   f.host->run();
   f.platform.open_fails = true;
-  auto reply = f.call("opener.open", {{"url", "https://example.org/"}});
+  auto reply = f.call("opener.open", {{"url", "https://example.org/?wallet=alice"}});
   EXPECT_EQ(reply.at("ok"), false);
+  EXPECT_NE(reply.at("error").get<std::string>().find("no handler"), std::string::npos);
+  EXPECT_EQ(f.logs->lines(), std::vector<std::string>{logged});
+
+  auto mark = f.logs->lines().size();
+  f.platform.window->hooks.on_navigation(navigation_kind::new_window, "https://example.org/?wallet=alice");
+  auto lines = f.logs->lines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(mark), lines.end()),
+            (std::vector<std::string>{"[deskapp] navigation to a web address handed to the link opener", logged}));
 }
 
 TEST(app_bridge, refuses_calls_from_anywhere_but_the_apps_own_top_frame) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,12 @@ class link_opener {
  public:
   virtual ~link_opener() = default;
   virtual result<void> open(std::string_view uri) = 0;
+  // Opens the address and answers, on the main thread, once it is known whether the handler came
+  // up: one that ends at once with a failure (a browser refusing to run) did not open it. By
+  // default the answer is open()'s, at once.
+  virtual void open_watched(std::string_view uri, std::function<void(result<void>)> done) {
+    done(open(uri));
+  }
 };
 
 class process_service {

@@ -11,7 +11,7 @@ const analytics = vi.hoisted(() => ({
   setAnalyticsOptOut: vi.fn(),
   isAnalyticsOptedOut: vi.fn(() => false),
 }));
-vi.mock('./analytics', () => analytics);
+vi.mock('../base/analytics', () => analytics);
 
 const ADDR = `0:${'a'.repeat(64)}`;
 const keys = (n = 1): MiningKeys => ({

@@ -1,15 +1,14 @@
 import { create } from 'zustand';
-import { identifyAnalyticsUser, resetAnalytics, trackEvent } from './analytics';
+import { identifyAnalyticsUser, resetAnalytics, trackEvent } from '../base/analytics';
 import { idbService } from './idb-service';
 import {
   LS_PLAY_ONLY_MODE,
   cacheMinerAddress,
   getCachedMinerAddress,
-  safeRemoveItem,
-  safeSetItem,
   setLastWalletName,
   setLastWalletNameGuarded,
 } from './local-keys';
+import { safeRemoveItem, safeSetItem } from '../base/safe-storage';
 import type { AuthUser, MiningKeys, StreakInfo } from './types';
 import { SECURE_CONNECTION_NEEDED, canProtectSecrets } from './secure-context';
 import { isWalletNotFound, walletService } from './wallet-service';
@@ -34,36 +33,40 @@ interface MinerEngine {
 }
 
 /**
- * What sign-in reaches outside its own folder. The mining side comes through dynamic imports: the
- * mining folder imports this one, so static imports would make a cycle at start-up, and the mining
- * store's reward poll is looked up rather than assumed.
+ * What sign-in drives in the mining room, which sits above this one and so cannot be imported from
+ * here: the shell provides it at start-up.
  */
-export interface AuthDeps {
-  generateMiningKeys(walletName: string): Promise<MiningKeys>;
-  getMinerAddress(walletName: string): Promise<string>;
+export interface MiningLink {
   loadMinerEngine(): Promise<MinerEngine>;
   ensureRewardPollRunning(): Promise<void> | void;
   fetchBalance(walletName: string, minerAddress: string): Promise<void>;
-  disposeTorqReporter(): Promise<void> | void;
-  now(): number;
 }
 
-interface RewardPollStore {
-  getState(): { ensureRewardPollRunning?: () => unknown };
+let miningLink: MiningLink | null = null;
+
+export function provideMiningLink(link: MiningLink | null): void {
+  miningLink = link;
+}
+
+function mining(): MiningLink {
+  if (!miningLink) throw new Error('sign-in is not linked to mining');
+  return miningLink;
+}
+
+/** What sign-in reaches outside its own folder. */
+export interface AuthDeps extends MiningLink {
+  generateMiningKeys(walletName: string): Promise<MiningKeys>;
+  getMinerAddress(walletName: string): Promise<string>;
+  disposeTorqReporter(): Promise<void> | void;
+  now(): number;
 }
 
 const defaultDeps: AuthDeps = {
   generateMiningKeys: (name) => walletService.generateMiningKeys(name),
   getMinerAddress: (name) => walletService.getMinerAddress(name),
-  loadMinerEngine: async () => (await import('../mining/quill-engine')).quillEngineService,
-  async ensureRewardPollRunning() {
-    const mining = (await import('../mining')) as unknown as { useMiningStore?: RewardPollStore };
-    await mining.useMiningStore?.getState().ensureRewardPollRunning?.();
-  },
-  async fetchBalance(walletName, minerAddress) {
-    const { useHoursStore } = await import('../mining/hours-store');
-    await useHoursStore.getState().fetchBalance(walletName, minerAddress);
-  },
+  loadMinerEngine: async () => mining().loadMinerEngine(),
+  ensureRewardPollRunning: async () => mining().ensureRewardPollRunning(),
+  fetchBalance: async (walletName, minerAddress) => mining().fetchBalance(walletName, minerAddress),
   async disposeTorqReporter() {
     (await import('./token-reporter')).disposeTorqReporter();
   },

@@ -1,35 +1,11 @@
 // Local-storage keys of the account subsystem. Reads that fail give the key's default; the guarded
 // writes ignore failures (private mode, quota, a disabled storage).
+import { safeGetItem, safeRemoveItem, safeSetItem } from '../base/safe-storage';
 
 export const LS_LAST_WALLET_NAME = 'lastWalletName';
 export const LS_PLAY_ONLY_MODE = 'playOnlyMode';
 export const LS_MINER_ADDRESS_CACHE = 'minerAddressCache';
-export const LS_ANALYTICS_OPTED_OUT = 'analytics_opted_out';
 export const LS_TORQ_LEDGER = 'mining-app-torqles';
-
-export function safeGetItem(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-export function safeSetItem(key: string, value: string): void {
-  try {
-    localStorage.setItem(key, value);
-  } catch {
-    // ignored by design: these keys are conveniences
-  }
-}
-
-export function safeRemoveItem(key: string): void {
-  try {
-    localStorage.removeItem(key);
-  } catch {
-    // ignored
-  }
-}
 
 export function getLastWalletName(): string | null {
   return safeGetItem(LS_LAST_WALLET_NAME) || null;

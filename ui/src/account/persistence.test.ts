@@ -14,7 +14,7 @@ import {
   setLastWalletNameGuarded,
   setPlayOnlyMode,
 } from './local-keys';
-import { persistOptions } from './persisted-store';
+import { persistOptions } from '../base/persisted-store';
 import { secretProtectionTesting } from './secret-protection';
 import type { AuthUser, SessionRecord, StreakInfo, WalletRecord } from './types';
 

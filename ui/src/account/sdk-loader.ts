@@ -1,7 +1,7 @@
 import type { QuillSdkBindings } from '../../quill-sdk/quill_sdk';
-import { APP_VERSION } from './constants';
+import { APP_VERSION } from '../base/constants';
 import { installResilientWS } from './resilient-ws';
-import { getApiBase } from './server';
+import { getApiBase } from '../base/server';
 
 /** The object the evaluated binding script returns; its shapes are declared by the SDK's types. */
 export type QuillSdk = QuillSdkBindings;

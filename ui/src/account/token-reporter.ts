@@ -1,7 +1,7 @@
 import type { QuillSdkBindings, Wallet } from '../../quill-sdk/quill_sdk';
-import { APP_ID, ARCHIVE_ENDPOINTS, MAINNET_ENDPOINT, QUILL_API_TOKEN, walletClientEndpoints } from './constants';
+import { APP_ID, ARCHIVE_ENDPOINTS, MAINNET_ENDPOINT, QUILL_API_TOKEN, walletClientEndpoints } from '../base/constants';
 import { loadQuillSdk } from './sdk-loader';
-import { getApiBase } from './server';
+import { getApiBase } from '../base/server';
 
 export const REPORT_INTERVAL_MS = 1800000;
 export const MIN_REPORT_SPACING_MS = 60000;

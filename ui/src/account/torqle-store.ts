@@ -1,7 +1,7 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { LS_TORQ_LEDGER } from './local-keys';
-import { persistOptions } from './persisted-store';
+import { persistOptions } from '../base/persisted-store';
 
 export type TorqleTransactionType = 'match_reward' | 'duel_wager' | 'duel_win';
 

@@ -1,5 +1,5 @@
 import type { QuillSdkBindings } from '../../quill-sdk/quill_sdk';
-import { APP_ID, WALLET_LINK_SERVICE, buildClientConfig } from './constants';
+import { APP_ID, WALLET_LINK_SERVICE, buildClientConfig } from '../base/constants';
 import { hmacSha256 } from './hmac-sha256';
 import { loadQuillSdk } from './sdk-loader';
 import type { MiningKeys } from './types';

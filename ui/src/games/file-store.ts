@@ -2,7 +2,7 @@
 // (keys "/game-files/{id}/{path}", shared with the service worker) or, where Cache Storage cannot be
 // used, in IndexedDB. Games themselves always run from the server; the copy feeds the music player,
 // the track lists and, in a browser, the offline service worker.
-import { getApiBase, getServerOrigin } from '../account';
+import { getApiBase, getServerOrigin } from '../base';
 import { isDesktopHost } from '../desktop';
 import { contentTypeFor } from './content-types';
 import { idbDeletePrefix, idbGetFile, idbListKeys, idbPutFile } from './files-idb';

@@ -38,3 +38,4 @@ export { PROTECTED_KEY_PREFIXES } from './storage-sweep';
 export type { GameRunnerProps } from './runner/game-runner';
 export type { GameLibraryViewProps } from './library/game-library-view';
 export { ArmedRemoveButton } from './library/remove-button';
+export { provideGameLauncher, requestGameLaunch } from './launch';

@@ -1,5 +1,5 @@
 // Downloads a bundle with streamed progress, unpacks it and stores its files, then records it.
-import { getServerOrigin } from '../account';
+import { getServerOrigin } from '../base';
 import { MAX_BUNDLE_UNPACKED_BYTES, loadBundleReader } from './bundle-zip';
 import { isValidGameId, storeGameFiles } from './file-store';
 import { recordInstall } from './registry';

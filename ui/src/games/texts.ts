@@ -1,5 +1,5 @@
 // Texts of the game library and runner, in the hub's two languages.
-import { useLocaleStore } from '../shell/i18n';
+import { useLocaleStore } from '../base/i18n';
 
 const TEXTS = {
   close: { en: '✕ Close', ru: '✕ Закрыть' },
@@ -44,6 +44,9 @@ const TEXTS = {
   downloadFailed: { en: 'Download failed. Tap to retry.', ru: 'Ошибка загрузки. Нажмите, чтобы повторить.' },
   updateBadge: { en: 'Update', ru: 'Обновление' },
   tracks: { en: '{n} tracks', ru: 'Треков: {n}' },
+  installBusy: { en: 'Another download is running: {name} waits until it ends.', ru: 'Идёт другая загрузка: {name} подождёт её окончания.' },
+  removeBusy: { en: '{name} is downloading: it can be removed once the download ends.', ru: '{name} загружается: удалить можно после окончания загрузки.' },
+  starting: { en: 'Starting…', ru: 'Запуск…' },
 } as const;
 
 export type GameTextKey = keyof typeof TEXTS;

@@ -1,5 +1,3 @@
-export type { EffectName, SoundSettings } from './sound-engine';
-export { LS_SOUND_PREFS, SoundEngine, SoundEngineImpl } from './sound-engine';
 export type { FortuneCookieResult } from './fortune-cookie';
 export { LS_FORTUNE_COOKIE_SHOWN, useFortuneCookieStore } from './fortune-cookie';
 export * from './themes';

@@ -1,6 +1,6 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
-import { persistOptions, trackEvent } from '../account';
+import { persistOptions, trackEvent } from '../base';
 import { apiService, type HoursBalance } from './api-service';
 
 export const HOURS_STORE_KEY = 'mining-app-hours-v1';

@@ -1,5 +1,6 @@
 import type { Miner, MinerEvent, QuillSdkBindings } from '../../quill-sdk/quill_sdk';
-import { APP_ID, BLOCK_MANAGER_ENDPOINTS, BM_IP_ENDPOINTS, SDK_ONLY_ENDPOINTS, loadQuillSdk } from '../account';
+import { loadQuillSdk } from '../account';
+import { APP_ID, BLOCK_MANAGER_ENDPOINTS, BM_IP_ENDPOINTS, SDK_ONLY_ENDPOINTS } from '../base';
 
 export const MINING_SESSION_MS = 15000;
 

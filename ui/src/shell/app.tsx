@@ -1,10 +1,10 @@
 import { Suspense, lazy, useEffect } from 'react';
 import { invokeHost } from '../desktop';
-import { SoundEngine } from '../media';
+import { SoundEngine } from '../base';
 import { bootSession } from './boot-store';
 import { GiftModalSlot } from './hub';
 import { RootScreen } from './root-screen';
-import { ToastStack } from './toasts';
+import { ToastStack } from '../base/toasts';
 
 // The update check starts with its prompt, right after the first screen: nothing of it shows before the
 // server has answered anyway.

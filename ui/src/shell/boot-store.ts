@@ -1,17 +1,6 @@
 import { create } from 'zustand';
-import {
-  APP_ID,
-  LS_LAST_WALLET_NAME,
-  getLastWalletName,
-  identifyAnalyticsUser,
-  idbService,
-  isPlayOnlyMode,
-  safeGetItem,
-  safeRemoveItem,
-  safeSetItem,
-  trackEvent,
-  useAuthStore,
-} from '../account';
+import { LS_LAST_WALLET_NAME, getLastWalletName, idbService, isPlayOnlyMode, useAuthStore } from '../account';
+import { APP_ID, identifyAnalyticsUser, safeGetItem, safeRemoveItem, safeSetItem, trackEvent } from '../base';
 
 /** The application identifier the stored data belongs to. */
 export const LS_APPID_MIGRATED = 'appid_migrated';

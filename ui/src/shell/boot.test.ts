@@ -9,7 +9,7 @@ const analytics = vi.hoisted(() => ({
   setAnalyticsOptOut: vi.fn(),
   isAnalyticsOptedOut: vi.fn(() => false),
 }));
-vi.mock('../account/analytics', () => analytics);
+vi.mock('../base/analytics', () => analytics);
 
 const APP_ID = '0x0000000000000000000000000000000000000000000000000000000000000007';
 const alice = {

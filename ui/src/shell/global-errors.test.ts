@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installGlobalErrorHandlers, shortenMessage } from './global-errors';
-import { useToastStore } from './toasts';
+import { useToastStore } from '../base/toasts';
 
 function rejection(reason: unknown): Event {
   const event = new Event('unhandledrejection');

@@ -1,4 +1,4 @@
-import { toast } from './toasts';
+import { toast } from '../base/toasts';
 
 export const IGNORED_ERROR_FRAGMENTS = [
   'ResizeObserver loop',

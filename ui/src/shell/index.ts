@@ -4,5 +4,3 @@ export { IGNORED_ERROR_FRAGMENTS, installGlobalErrorHandlers, shortenMessage } f
 export { LS_APPID_MIGRATED, bootSession, useBootStore } from './boot-store';
 export { startApp } from './startup';
 export { todayDateString } from './dates';
-export * from './i18n';
-export * from './toasts';

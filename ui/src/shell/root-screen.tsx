@@ -2,7 +2,7 @@ import { Suspense, lazy } from 'react';
 import { useAuthStore } from '../account';
 import { useBootStore } from './boot-store';
 import { HubShell } from './hub';
-import { useT } from './i18n';
+import { useT } from '../base/i18n';
 import { ErrorScreen } from './screens/error-screen';
 import { LoadingScreen } from './screens/loading-screen';
 import { MigrationNotice } from './screens/migration-notice';

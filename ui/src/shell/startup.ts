@@ -1,7 +1,8 @@
-import { APP_VERSION, getApiBase, initAnalytics } from '../account';
+import { APP_VERSION, getApiBase, initAnalytics } from '../base';
 import { invokeHost, isDesktopHost } from '../desktop';
 import { bootTheme } from '../media';
 import { installGlobalErrorHandlers } from './global-errors';
+import { linkRooms } from './room-links';
 import { bootTextScale } from './settings/text-scale-store';
 
 function handleServiceWorkers(): void {
@@ -34,6 +35,7 @@ function installDevtoolsShortcut(): void {
 /** Start-up steps that run before the first screen is drawn, in their order. */
 export function startApp(): void {
   console.log(`[Tapquarry] v${APP_VERSION} | ${window.location.origin} | API: ${getApiBase()}`);
+  linkRooms();
   handleServiceWorkers();
   installGlobalErrorHandlers();
   void initAnalytics();

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
 #include "appindicator_tray.hpp"
+#include "callback_guard.hpp"
 #include "gobject_ptr.hpp"
 #include "unix_instance_guard.hpp"
 #include "web_automation.hpp"
@@ -24,6 +26,82 @@ result<void> gio_link_opener::open(std::string_view uri) {
     return error{failure ? failure->message : "no handler"};
   }
   return {};
+}
+
+namespace {
+
+// A handler still running this long after its start counts as having opened the address.
+constexpr guint handler_start_grace_ms = 2000;
+
+// Shared by a handler's child watch, which always fires (it reaps the child) and frees it, and the
+// grace timeout; whichever comes first answers.
+struct handler_watch {
+  std::function<void(result<void>)> done;
+  guint grace_source = 0;
+
+  void answer(result<void> outcome) {
+    if (!done) return;
+    auto once = std::move(done);
+    done = nullptr;
+    once(std::move(outcome));
+  }
+};
+
+void remember_pid(GDesktopAppInfo*, GPid pid, gpointer data) { *static_cast<GPid*>(data) = pid; }
+
+gboolean on_grace_over(gpointer data) {
+  auto* watch = static_cast<handler_watch*>(data);
+  watch->grace_source = 0;
+  without_exceptions("link opener", [watch] { watch->answer({}); });
+  return G_SOURCE_REMOVE;
+}
+
+void on_handler_exit(GPid pid, gint status, gpointer data) {
+  g_spawn_close_pid(pid);
+  std::unique_ptr<handler_watch> watch(static_cast<handler_watch*>(data));
+  if (watch->grace_source) g_source_remove(watch->grace_source);
+  GError* raw = nullptr;
+  if (g_spawn_check_wait_status(status, &raw)) {
+    // Handed to a browser that was already running.
+    without_exceptions("link opener", [&] { watch->answer({}); });
+    return;
+  }
+  gerror_ptr failure(raw);
+  std::string reason = std::string("the browser ended at once (") +
+                       (failure ? failure->message : "failed") + ")";
+  without_exceptions("link opener", [&] { watch->answer(error{reason}); });
+}
+
+}  // namespace
+
+void gio_link_opener::open_watched(std::string_view uri, std::function<void(result<void>)> done) {
+  std::string address(uri);
+  gchar_ptr scheme(g_uri_parse_scheme(address.c_str()));
+  gobject_ptr<GAppInfo> handler(scheme ? g_app_info_get_default_for_uri_scheme(scheme.get()) : nullptr);
+  if (!handler || !G_IS_DESKTOP_APP_INFO(handler.get())) {
+    done(open(uri));
+    return;
+  }
+  GList uris{};
+  uris.data = address.data();
+  GPid pid = 0;
+  GError* raw = nullptr;
+  // Our own child, so that a browser refusing to run (no display, run as root) is seen failing.
+  if (!g_desktop_app_info_launch_uris_as_manager(
+          G_DESKTOP_APP_INFO(handler.get()), &uris, nullptr,
+          static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
+          remember_pid, &pid, &raw)) {
+    gerror_ptr failure(raw);
+    done(error{failure ? failure->message : "the browser did not start"});
+    return;
+  }
+  if (pid <= 0) {  // started through D-Bus: nothing of ours to watch
+    done({});
+    return;
+  }
+  auto* watch = new handler_watch{std::move(done)};
+  watch->grace_source = g_timeout_add(handler_start_grace_ms, on_grace_over, watch);
+  g_child_watch_add(pid, on_handler_exit, watch);
 }
 
 void gtk_process_service::exit(int code) { m_loop.quit(code); }

@@ -12,6 +12,7 @@ namespace tapquarry::platform::gtk {
 class gio_link_opener final : public link_opener {
  public:
   result<void> open(std::string_view uri) override;
+  void open_watched(std::string_view uri, std::function<void(result<void>)> done) override;
 };
 
 // Ends the process through the main loop, so that windows and the web view's profile close

@@ -3,4 +3,3 @@ export { useTorqReporter } from './use-torq-reporter';
 export { WalletConfirmScreen } from './wallet-confirm-screen';
 export { WalletNameForm } from './wallet-name-form';
 export { QrCode } from './qr-code';
-export { copyText } from './copy-text';

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
-import { SoundEngine } from '../../media';
-import { useT } from '../../shell/i18n';
+import { SoundEngine } from '../../base';
+import { useT } from '../../base/i18n';
 import { useAuthStore } from '../auth-store';
 import { isMinerAddress } from '../wallet-service';
 import './sign-in.css';

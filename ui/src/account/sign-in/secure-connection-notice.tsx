@@ -1,4 +1,4 @@
-import { useT } from '../../shell/i18n';
+import { useT } from '../../base/i18n';
 import { canProtectSecrets } from '../secure-context';
 
 /** Said before the wallet name is asked for: mining cannot start on this page at all. */

@@ -1,10 +1,10 @@
 import { useEffect, useRef, useState } from 'react';
 import { isMobile, openExternal } from '../../desktop';
-import { SoundEngine } from '../../media';
-import { useT } from '../../shell/i18n';
+import { SoundEngine } from '../../base';
+import { useT } from '../../base/i18n';
 import { useAuthStore } from '../auth-store';
-import { WALLET_ANDROID_APK, WALLET_GOOGLE_PLAY } from '../constants';
-import { copyText } from './copy-text';
+import { WALLET_ANDROID_APK, WALLET_GOOGLE_PLAY } from '../../base/constants';
+import { copyText } from '../../base/copy-text';
 import { QrCode } from './qr-code';
 import './sign-in.css';
 

@@ -1,10 +1,10 @@
 import { useState, type FormEvent } from 'react';
-import { SoundEngine } from '../../media';
-import { BrandMark } from '../../shell/brand-mark';
-import { useLocaleStore, useT } from '../../shell/i18n';
-import { trackEvent } from '../analytics';
+import { SoundEngine } from '../../base';
+import { BrandMark } from '../../base/brand-mark';
+import { useLocaleStore, useT } from '../../base/i18n';
+import { trackEvent } from '../../base/analytics';
 import { useAuthStore } from '../auth-store';
-import { MAINNET_ENDPOINT } from '../constants';
+import { MAINNET_ENDPOINT } from '../../base/constants';
 import { getLastWalletName } from '../local-keys';
 import { canProtectSecrets } from '../secure-context';
 import { walletNameProblem } from '../wallet-service';

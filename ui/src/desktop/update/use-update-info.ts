@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
-import { safeGetItem, safeRemoveItem, safeSetItem } from '../../account';
+import { safeGetItem, safeRemoveItem, safeSetItem } from '../../base';
 import { updateChecker, type UpdateChecker, type UpdateState } from './update-checker';
 
 export const LS_UPDATE_DISMISSED = 'update-banner-dismissed-version';

@@ -1,5 +1,5 @@
 // The theme a running game is told about: the effective one (a preview wins over the selection).
-import { getEffectiveTheme, useThemeStore } from '../../media/themes';
+import { getEffectiveTheme, useThemeStore } from '../../base';
 
 export interface HubTheme {
   id: string;

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useAuthStore } from '../../account';
-import { useCountUp } from '../../shell/use-count-up';
-import { useLocaleStore } from '../../shell/i18n';
+import { useCountUp } from '../../base/use-count-up';
+import { useLocaleStore, useT } from '../../base/i18n';
 import { affirmationOfTheDay } from './affirmations';
 import { celebrate } from './celebration';
 import { STREAK_CROWN_AT, STREAK_DOTS, cookieFigures, nextThemeProgress, useFortuneCookieStore } from './fortune-cookie-store';
@@ -16,7 +16,11 @@ export function FortuneCookieModal() {
   const loading = useFortuneCookieStore((s) => s.loading);
   const result = useFortuneCookieStore((s) => s.result);
   const dismiss = useFortuneCookieStore((s) => s.dismiss);
+  const failed = useFortuneCookieStore((s) => s.failed);
+  const claim = useFortuneCookieStore((s) => s.claim);
+  const walletName = useAuthStore((s) => s.user?.walletName ?? '');
   const isGuest = useAuthStore((s) => s.user?.isGuest === true);
+  const t = useT();
   const locale = useLocaleStore((s) => s.locale);
   const celebrated = useRef(false);
 
@@ -28,15 +32,39 @@ export function FortuneCookieModal() {
       celebrated.current = false;
       return;
     }
-    if (loading || celebrated.current) return;
+    if (loading || failed || celebrated.current) return;
     celebrated.current = true;
     const timer = setTimeout(() => {
       celebrate().catch((err: unknown) => console.warn('[fortune-cookie] confetti failed:', err));
     }, CELEBRATE_AFTER_MS);
     return () => clearTimeout(timer);
-  }, [visible, loading]);
+  }, [visible, loading, failed]);
 
   if (!visible) return null;
+  if (failed) {
+    return (
+      <div className="overlay cookie-overlay" onClick={dismiss}>
+        <div className="cookie-modal is-failed" role="dialog" aria-modal="true" aria-labelledby="cookie-badge" onClick={(e) => e.stopPropagation()}>
+          <button type="button" className="cookie-close" aria-label="Close" onClick={dismiss}>
+            ✕
+          </button>
+          <span id="cookie-badge" className="cookie-badge">
+            {t('cookie.failedTitle')}
+          </span>
+          <div className="cookie-art" aria-hidden="true">
+            🥠
+          </div>
+          <p className="cookie-label">{t('cookie.failedBody')}</p>
+          <button type="button" className="btn btn-primary btn-block" disabled={!walletName} onClick={() => void claim(walletName)}>
+            {t('common.tryAgain')}
+          </button>
+          <button type="button" className="btn btn-block" onClick={dismiss}>
+            {t('cookie.later')}
+          </button>
+        </div>
+      </div>
+    );
+  }
   const { target, percent } = nextThemeProgress(streak);
   const affirmation = affirmationOfTheDay();
 

@@ -1,4 +1,4 @@
-import { getApiBase } from '../../account';
+import { getApiBase } from '../../base';
 
 /** Where each game keeps its full top 50. */
 export const FULL_BOARD_PATHS: Readonly<Record<string, string>> = {

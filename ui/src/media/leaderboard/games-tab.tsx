@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { type GameChampions, apiService } from '../../mining';
-import { playGameSlot } from '../../shell/hub/slots';
-import { useT } from '../../shell/i18n';
+import { requestGameLaunch } from '../../games';
+import { useT } from '../../base/i18n';
 import { FullLeaderboard } from './full-leaderboard';
 import { BoardRows } from './board-rows';
 import { gameInfo } from './leaderboard-format';
@@ -55,7 +55,7 @@ export function GamesTab({ walletName }: { walletName: string }) {
                   <small>{game.champions.length > 0 ? info.description : `${info.description} · No data yet`}</small>
                 </span>
                 {game.champions.length === 0 && (
-                  <button type="button" className="btn btn-small" onClick={() => playGameSlot(game.gameId)}>
+                  <button type="button" className="btn btn-small" onClick={() => requestGameLaunch(game.gameId)}>
                     Play ›
                   </button>
                 )}

@@ -1,6 +1,6 @@
 import type { LeaderEntry } from '../../mining';
-import { useT } from '../../shell/i18n';
-import { useCopyFlash } from '../../shell/use-copy-flash';
+import { useT } from '../../base/i18n';
+import { useCopyFlash } from '../../base/use-copy-flash';
 import { Dialog } from './dialog';
 import { MEDALS, formatMetric, rankMark } from './leaderboard-format';
 

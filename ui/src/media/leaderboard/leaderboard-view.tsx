@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useAuthStore } from '../../account';
-import { useT } from '../../shell/i18n';
+import { useT } from '../../base/i18n';
 import { GamesTab } from './games-tab';
 import { MiningTab } from './mining-tab';
 import { PayoutBanner } from './payout-banner';

@@ -2,7 +2,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAuthStore } from '../../account';
-import { type LeaderEntry, type LeadersResult, apiService } from '../../mining';
+import { type LeaderEntry, type LeadersResult, apiService, useHoursStore } from '../../mining';
 import { type FullBoardDeps, fetchFullBoard } from './full-leaderboard-fetch';
 import { payoutLine, secondLine } from './leaderboard-format';
 import { LeaderboardView } from './leaderboard-view';
@@ -123,14 +123,21 @@ describe('leaderboard view', () => {
     vi.spyOn(apiService, 'fetchPayouts').mockResolvedValue({
       payouts: Array.from({ length: 7 }, (_, i) => ({ id: i, rank: 1, metric: 'taps', periodKind: 'weekly', periodStart: '2026-12-07', hoursAwarded: i === 6 ? Number.NaN : 50 })),
     });
-    const ack = vi.spyOn(apiService, 'acknowledgePayouts').mockResolvedValue({ acknowledged: 7 });
+    const ack = vi
+      .spyOn(apiService, 'acknowledgePayouts')
+      .mockResolvedValueOnce({ ok: false, acknowledged: 0, balance: null })
+      .mockResolvedValueOnce({ ok: true, acknowledged: 7, balance: 312.5 });
     await act(async () => root.render(<LeaderboardView />));
     const banner = host.querySelector('.payout-banner');
     expect(banner?.textContent).toContain('You made the top! Reward: +300 hours');
     expect(banner?.querySelectorAll('li')).toHaveLength(5);
     expect(banner?.textContent).toContain('… и ещё 2');
+    // An acknowledgement that fails keeps the banner and says so.
     await act(async () => button('Claim').click());
-    expect(ack).toHaveBeenCalledWith('alice', [0, 1, 2, 3, 4, 5, 6]);
+    expect(host.querySelector('.payout-banner')?.textContent).toContain('The rewards could not be confirmed. Try again.');
+    await act(async () => button('Claim').click());
+    expect(ack).toHaveBeenLastCalledWith('alice', [0, 1, 2, 3, 4, 5, 6]);
     expect(host.querySelector('.payout-banner')).toBeNull();
+    expect(useHoursStore.getState().balance).toBe(312.5);
   });
 });

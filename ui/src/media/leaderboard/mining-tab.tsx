@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { apiService, type LeaderEntry, type LeadersResult } from '../../mining';
-import { useT } from '../../shell/i18n';
+import { useT } from '../../base/i18n';
 import { LeaderDetails } from './leader-details';
 import { METRICS, type MetricId, PERIODS, type PeriodId, entryValue, formatMetric, metricUnit, rankMark, secondLine } from './leaderboard-format';
 

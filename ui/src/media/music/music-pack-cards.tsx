@@ -1,5 +1,5 @@
 import { ArmedRemoveButton, useGameLibraryStore, type GameCatalogEntry, type GameDownload } from '../../games';
-import { SoundEngine } from '../sound-engine';
+import { SoundEngine } from '../../base/sound-engine';
 import { BUILT_IN_PACK } from './music-files';
 import { playTrack, useMusicView } from './music-hooks';
 import { useIsInstalled } from './music-switch';
@@ -138,7 +138,7 @@ function formatSize(bytes: number): string {
 }
 
 /** The game library's card for one artist pack. */
-export function ArtistPackCard({ packId, cover }: { packId: string; cover?: string }) {
+export function ArtistPackCard({ packId, cover = `/brand-kit-game/${packId}.webp` }: { packId: string; cover?: string }) {
   const pack = usePack(packId);
   const { entry, installed } = pack;
 

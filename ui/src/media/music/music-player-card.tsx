@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useGameLibraryStore } from '../../games';
-import { SoundEngine } from '../sound-engine';
+import { SoundEngine } from '../../base/sound-engine';
 import { BUILT_IN_PACK, listAudioFiles, readTrackTitles, type TrackTitle } from './music-files';
 import { installedIds, playTrack, resumeMusic, useMusicView } from './music-hooks';
 import { useIsInstalled } from './music-switch';

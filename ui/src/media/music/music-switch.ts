@@ -1,9 +1,9 @@
 import { useSyncExternalStore } from 'react';
-import { safeGetItem, safeSetItem } from '../../account';
+import { safeGetItem, safeSetItem } from '../../base';
 import { useGameLibraryStore } from '../../games';
 
-// What the header's music button needs before the player itself is loaded: the on/off flag, its
-// listeners, and the loader of the player and its actions.
+// What the header's music button needs before the player itself is loaded: the on/off flag and its
+// listeners (the player's loader is music-loader).
 
 export const LS_MUSIC_ENABLED = 'musicEnabled';
 
@@ -48,35 +48,58 @@ export function useMusicEnabled(): boolean {
   return useSyncExternalStore(subscribeEnabled, isMusicEnabled);
 }
 
+/** What controls outside the player's chunk need of the player, once its module has run. */
+export interface LoadedPlayer {
+  isMusicPlaying(): boolean;
+  setMusicMuted(muted: boolean): void;
+  stop(): void;
+}
+
+let loadedPlayer: LoadedPlayer | null = null;
+const playingListeners = new Set<() => void>();
+
+/** Called by the player's module when it loads (by whichever control loaded it first). */
+export function registerLoadedPlayer(player: LoadedPlayer | null): void {
+  loadedPlayer = player;
+}
+
+export function getLoadedPlayer(): LoadedPlayer | null {
+  return loadedPlayer;
+}
+
+/** The player tells its controls when sound starts or stops. */
+export function notifyPlayingChange(): void {
+  for (const listener of [...playingListeners]) {
+    try {
+      listener();
+    } catch {
+      // a control's failure is its own
+    }
+  }
+}
+
+/** Music is "on" for the controls while it is enabled and actually sounding, so none shows "on" over silence. */
+export function isMusicOn(): boolean {
+  return isMusicEnabled() && !!loadedPlayer?.isMusicPlaying();
+}
+
+function subscribeOn(onChange: () => void): () => void {
+  playingListeners.add(onChange);
+  const unsubscribe = subscribeEnabled(onChange);
+  return () => {
+    playingListeners.delete(onChange);
+    unsubscribe();
+  };
+}
+
+export function useMusicOn(): boolean {
+  return useSyncExternalStore(subscribeOn, isMusicOn);
+}
+
+/** Stops whatever plays (a sign-out ends the session's music); the on/off preference stays. */
+export function stopMusic(): void {
+  loadedPlayer?.stop();
+}
+
 export const useIsInstalled = (id: string) =>
   useGameLibraryStore((s) => s.installed.some((record) => record.manifest.id === id));
-
-export type MusicActions = typeof import('./music-hooks');
-let actions: MusicActions | null = null;
-let loading: Promise<MusicActions> | null = null;
-
-/** The player and its actions, fetched on first use. */
-export function loadMusicActions(): Promise<MusicActions> {
-  loading ??= import('./music-hooks').then((loaded) => (actions = loaded));
-  return loading;
-}
-
-/** Mutes or unmutes: through the player once it is loaded (it has an element to pause), else only the flag. */
-export function setMusicMuted(muted: boolean): void {
-  if (actions) actions.musicPlayer.setMusicMuted(muted);
-  else setMusicEnabled(!muted);
-}
-
-/**
- * Runs `run` with the player: at once when it is loaded, so that a press's start stays inside the
- * user's gesture for the autoplay rules; otherwise once it arrives.
- */
-export function withMusicActions(run: (loaded: MusicActions) => unknown): void {
-  if (actions) {
-    run(actions);
-    return;
-  }
-  loadMusicActions()
-    .then(run)
-    .catch(() => {});
-}

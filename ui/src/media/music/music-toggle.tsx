@@ -1,9 +1,10 @@
 import { useEffect, useRef } from 'react';
 import { useGameLibraryStore } from '../../games';
-import { SoundEngine } from '../sound-engine';
+import { SoundEngine } from '../../base/sound-engine';
 import { BUILT_IN_PACK } from './music-files';
 import { SpeakerIcon } from './music-icons';
-import { type MusicActions, loadMusicActions, setMusicMuted, useIsInstalled, useMusicEnabled, withMusicActions } from './music-switch';
+import { type MusicActions, loadMusicActions, switchMusic, withMusicActions } from './music-loader';
+import { useIsInstalled, useMusicOn } from './music-switch';
 import './music.css';
 
 const INSTALL_RECHECK_MS = 2000;
@@ -24,7 +25,7 @@ export function useStartWhenDownloaded(): void {
 export function MusicToggle() {
   const installed = useIsInstalled(BUILT_IN_PACK);
   const download = useGameLibraryStore((s) => (s.download?.gameId === BUILT_IN_PACK ? s.download : null));
-  const enabled = useMusicEnabled();
+  const on = useMusicOn();
   useStartWhenDownloaded();
 
   useEffect(() => {
@@ -91,16 +92,13 @@ export function MusicToggle() {
   return (
     <button
       type="button"
-      className={enabled ? 'music-toggle is-on' : 'music-toggle'}
-      title={enabled ? 'Mute' : 'Unmute'}
-      aria-label={enabled ? 'Mute' : 'Unmute'}
-      aria-pressed={enabled}
-      onClick={() => {
-        if (enabled) setMusicMuted(true);
-        else withMusicActions((music) => music.resumeMusic());
-      }}
+      className={on ? 'music-toggle is-on' : 'music-toggle'}
+      title={on ? 'Mute' : 'Unmute'}
+      aria-label={on ? 'Mute' : 'Unmute'}
+      aria-pressed={on}
+      onClick={() => switchMusic(!on)}
     >
-      <SpeakerIcon on={enabled} />
+      <SpeakerIcon on={on} />
     </button>
   );
 }

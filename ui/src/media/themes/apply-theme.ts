@@ -1,5 +1,5 @@
-import { LS_THEME, getEffectiveTheme, useThemeStore } from './theme-store';
-import type { ThemeDefinition } from './theme-table';
+import { LS_THEME, getEffectiveTheme, useThemeStore } from '../../base/theme/theme-store';
+import type { ThemeDefinition } from '../../base/theme/theme-table';
 
 const FALLBACK_CHANNELS = '190, 255, 6';
 const DEFAULT_OVERLAY_RGB = '5 4 5';

@@ -1,8 +1,8 @@
 import { useEffect } from 'react';
 import './skins.css';
 import { useGiftStore } from './gift-store';
-import { useThemeStore } from './theme-store';
-import { getTheme } from './theme-table';
+import { useThemeStore } from '../../base/theme/theme-store';
+import { getTheme } from '../../base/theme/theme-table';
 import { fireGiftConfetti } from './confetti';
 
 const MILESTONES: ReadonlyArray<{ id: string; days: number }> = [

@@ -1,8 +1,3 @@
-export type { ThemeDefinition, ThemeId } from './theme-table';
-export { DEFAULT_THEME_ID, THEMES, THEME_IDS, getTheme, isThemeId } from './theme-table';
-export { isUnlocked, nextStreakTheme } from './unlock';
-export type { ThemeState } from './theme-store';
-export { LS_THEME, PREVIEW_MS, getEffectiveTheme, useThemeStore } from './theme-store';
 export { applyEffectiveTheme, applyTheme, colourChannels, initMultiTabThemeSync } from './apply-theme';
 export { bootTheme, subscribeEffectiveTheme } from './theme-boot';
 export { LS_GIFT_SEEN, useGiftStore } from './gift-store';

@@ -1,9 +1,9 @@
 import { useEffect } from 'react';
 import './skins.css';
-import { SoundEngine } from '../sound-engine';
-import { useThemeStore } from './theme-store';
-import { DEFAULT_THEME_ID, THEMES, getTheme, type ThemeDefinition } from './theme-table';
-import { isUnlockedIn, nextStreakTheme, type UnlockContext } from './unlock';
+import { SoundEngine } from '../../base/sound-engine';
+import { useThemeStore } from '../../base/theme/theme-store';
+import { DEFAULT_THEME_ID, THEMES, getTheme, type ThemeDefinition } from '../../base/theme/theme-table';
+import { isUnlockedIn, nextStreakTheme, type UnlockContext } from '../../base/theme/unlock';
 import { preloadThemeFonts } from './theme-fonts';
 import { ThemeSwatch } from './theme-swatch';
 

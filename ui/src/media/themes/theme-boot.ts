@@ -1,7 +1,7 @@
 import { applyEffectiveTheme, initMultiTabThemeSync } from './apply-theme';
-import { getEffectiveTheme, useThemeStore, type ThemeState } from './theme-store';
+import { getEffectiveTheme, useThemeStore, type ThemeState } from '../../base/theme/theme-store';
 import './theme-variables.css';
-import type { ThemeDefinition } from './theme-table';
+import type { ThemeDefinition } from '../../base/theme/theme-table';
 
 const shownFieldsChanged = (a: ThemeState, b: ThemeState) =>
   a.selected !== b.selected ||

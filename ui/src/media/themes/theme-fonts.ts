@@ -1,4 +1,4 @@
-import type { ThemeDefinition } from './theme-table';
+import type { ThemeDefinition } from '../../base/theme/theme-table';
 
 const unquoted = (family: string) => family.trim().replace(/^['"]|['"]$/g, '');
 

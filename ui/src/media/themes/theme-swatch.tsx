@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import type { ThemeDefinition } from './theme-table';
+import type { ThemeDefinition } from '../../base/theme/theme-table';
 
 /** A theme drawn in its own colours, whatever theme is on screen. */
 export function ThemeSwatch({ theme, size }: { theme: ThemeDefinition; size: 'small' | 'large' }) {

@@ -5,14 +5,14 @@ import { applyEffectiveTheme, applyTheme, colourChannels, initMultiTabThemeSync 
 import { GiftModal } from './gift-modal';
 import { LS_GIFT_SEEN, useGiftStore } from './gift-store';
 import { SkinsPanel, skinsFooterText } from './skins-panel';
-import { LS_THEME, PREVIEW_MS, getEffectiveTheme, useThemeStore } from './theme-store';
+import { LS_THEME, PREVIEW_MS, getEffectiveTheme, useThemeStore } from '../../base/theme/theme-store';
 import { subscribeEffectiveTheme } from './theme-boot';
 import { preloadThemeFonts } from './theme-fonts';
-import { getTheme, type ThemeDefinition } from './theme-table';
-import { isUnlocked } from './unlock';
+import { getTheme, type ThemeDefinition } from '../../base/theme/theme-table';
+import { isUnlocked } from '../../base/theme/unlock';
 
 vi.mock('canvas-confetti', () => ({ default: vi.fn() }));
-vi.mock('../sound-engine', () => ({ SoundEngine: { play: vi.fn() } }));
+vi.mock('../../base/sound-engine', () => ({ SoundEngine: { play: vi.fn() } }));
 
 const root = document.documentElement;
 const reset = { selected: 'classic', previewing: null, streak: 0, whitelist: false, unlockedExtras: [] };

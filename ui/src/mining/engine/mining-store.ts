@@ -1,6 +1,6 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
-import { persistOptions } from '../../account';
+import { persistOptions } from '../../base';
 import type { ChainData } from '../quill-engine';
 import { clearRewardLog, collectReward, ensureRewardPollRunning, fetchChainData } from './reward-recovery';
 import { startMining, stopMining } from './session-engine';

@@ -5,6 +5,7 @@ import { advance, ENGINE_T0, loadEngine, setUpEngineClock } from '../testing/eng
 vi.mock('../quill-engine', async (orig) => (await import('../testing/mocks')).mockQuillEngine(await orig()));
 vi.mock('../hours-store', async () => (await import('../testing/mocks')).mockHoursStore());
 vi.mock('../../account', async (orig) => (await import('../testing/mocks')).mockAccount(await orig()));
+vi.mock('../../base', async (orig) => (await import('../testing/mocks')).mockBase(await orig()));
 
 const { lines, logged } = setUpEngineClock();
 const chain = (tapSum5m: bigint): ChainData => ({ tapSum: tapSum5m, tapSum5m, epochStart: 0n, epoch5mStart: 1n, fetchedAt: 0 });

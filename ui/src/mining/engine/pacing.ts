@@ -1,4 +1,5 @@
-import { idbService, trackEvent } from '../../account';
+import { idbService } from '../../account';
+import { trackEvent } from '../../base';
 import type { ChainData } from '../quill-engine';
 import { quillEngineService } from '../quill-engine';
 import {

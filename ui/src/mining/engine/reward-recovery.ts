@@ -1,7 +1,7 @@
 import { isDesktopHost, listenRewardTick, startNativeRewardPoll } from '../../desktop';
-import { toast } from '../../shell/toasts';
+import { toast } from '../../base/toasts';
 import { quillEngineService } from '../quill-engine';
-import { startWorkerTimer } from '../worker-timer';
+import { startWorkerTimer } from '../../base/timers/worker-timer';
 import {
   DISTINCT_EPOCHS_FOR_CLAIM,
   ENSURE_INIT_TIMEOUT_MS,

@@ -5,6 +5,7 @@ import { networkError, rateLimitError } from '../testing/fake-miner-network';
 vi.mock('../quill-engine', async (orig) => (await import('../testing/mocks')).mockQuillEngine(await orig()));
 vi.mock('../hours-store', async () => (await import('../testing/mocks')).mockHoursStore());
 vi.mock('../../account', async (orig) => (await import('../testing/mocks')).mockAccount(await orig()));
+vi.mock('../../base', async (orig) => (await import('../testing/mocks')).mockBase(await orig()));
 
 const { logged } = setUpEngineClock();
 

@@ -1,9 +1,10 @@
-import { forceReconnectAllWs, idbService, trackEvent } from '../../account';
+import { forceReconnectAllWs, idbService } from '../../account';
+import { trackEvent } from '../../base';
 import { updateTrayStatus } from '../../desktop';
-import { toast } from '../../shell/toasts';
+import { toast } from '../../base/toasts';
 import { getAutoTapIntervalMs } from '../panel/tap-settings-store';
 import { quillEngineService } from '../quill-engine';
-import { startWorkerTimer, stopWorkerTimer } from '../worker-timer';
+import { startWorkerTimer, stopWorkerTimer } from '../../base/timers/worker-timer';
 import {
   CHAIN_POLL_INTERVAL_MS,
   CORRUPTED_RECOVERY_DELAY_MS,

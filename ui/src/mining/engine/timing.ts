@@ -1,4 +1,4 @@
-import { startWorkerTimer, stopWorkerTimer } from '../worker-timer';
+import { startWorkerTimer, stopWorkerTimer } from '../../base/timers/worker-timer';
 
 // Every wait of the engine runs on the session timer worker. A hidden window throttles page timers
 // (WebKitGTK: a 1 s interval fires every 2 s, short timeouts once a second; Chromium: once a minute

@@ -1,7 +1,7 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useAuthStore } from '../../account';
-import { SoundEngine } from '../../media';
-import { useT } from '../../shell/i18n';
+import { SoundEngine } from '../../base';
+import { useT } from '../../base/i18n';
 import { getInRestartGap, getShouldAutoRestart, useMiningStore } from '../engine';
 import { useHoursStore } from '../hours-store';
 import { countdownStart, epochCountdown, formatEpochStart } from './epoch-time';

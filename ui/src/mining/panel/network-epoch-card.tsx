@@ -1,5 +1,5 @@
 import { openExternal } from '../../desktop';
-import { SoundEngine } from '../../media';
+import { SoundEngine } from '../../base';
 import { formatResetIn } from './epoch-time';
 import { fetchNetworkEpoch } from './panel-requests';
 import { usePolled, useTicker } from './use-ticker';

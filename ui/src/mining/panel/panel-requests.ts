@@ -1,4 +1,4 @@
-import { getApiBase } from '../../account';
+import { getApiBase } from '../../base';
 
 // The panel's own server reads. Failures and non-success answers are ignored by the callers.
 

@@ -1,6 +1,6 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
-import { persistOptions } from '../../account';
+import { persistOptions } from '../../base';
 import { MINING_SESSION_MS } from '../quill-engine';
 
 export const TAPS_PER_EPOCH_OPTIONS = [50, 60, 70, 80, 90, 100] as const;

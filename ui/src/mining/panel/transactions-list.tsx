@@ -1,4 +1,4 @@
-import { useT } from '../../shell/i18n';
+import { useT } from '../../base/i18n';
 import { useMiningStore } from '../engine';
 import { formatAge, formatClock, summariseRewardLog } from './reward-log-view';
 import { useTicker } from './use-ticker';

@@ -68,8 +68,9 @@ export async function loadEngine(options: EngineHarnessOptions = {}) {
   const rewards = await import('../engine/reward-recovery');
   const { ws } = await import('../engine/working-state');
   const account = await import('../../account');
+  const base = await import('../../base');
   const hoursModule = await import('../hours-store');
-  const { useToastStore } = await import('../../shell/toasts');
+  const { useToastStore } = await import('../../base/toasts');
   const { useTapSettingsStore } = await import('../panel/tap-settings-store');
 
   account.useAuthStore.setState({ user: options.user === undefined ? testUser() : options.user });
@@ -79,7 +80,7 @@ export async function loadEngine(options: EngineHarnessOptions = {}) {
   };
 
   // Mocked modules survive the registry reset: bring them back to their first state.
-  vi.mocked(account.trackEvent).mockClear();
+  vi.mocked(base.trackEvent).mockClear();
   vi.mocked(account.forceReconnectAllWs).mockClear();
   hours.setState({ allowed: true, earnedToday: 1.25 });
   const h = hours.getState();
@@ -96,7 +97,7 @@ export async function loadEngine(options: EngineHarnessOptions = {}) {
     adapter,
     store: engine.useMiningStore,
     auth: account.useAuthStore,
-    trackEvent: vi.mocked(account.trackEvent),
+    trackEvent: vi.mocked(base.trackEvent),
     forceReconnectAllWs: vi.mocked(account.forceReconnectAllWs),
     hours,
     toasts: () => useToastStore.getState().toasts.map((t) => `${t.type}: ${t.message}`),

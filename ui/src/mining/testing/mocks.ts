@@ -6,6 +6,7 @@ import { activeFake } from './active-fake';
 
 type QuillEngineModule = typeof import('../quill-engine');
 type AccountModule = typeof import('../../account');
+type BaseModule = typeof import('../../base');
 
 /**
  * The real adapter over the simulated SDK. The service forwards to the current test's adapter, so a
@@ -22,13 +23,17 @@ export function mockQuillEngine(actual: QuillEngineModule): QuillEngineModule {
   return { ...actual, quillEngineService };
 }
 
-/** Analytics recorded on a spy; socket reconnection forced on the simulated network. */
+/** Socket reconnection forced on the simulated network. */
 export function mockAccount(actual: AccountModule): AccountModule {
   return {
     ...actual,
-    trackEvent: vi.fn(),
     forceReconnectAllWs: vi.fn(() => activeFake().network.forceReconnectAll()),
   };
+}
+
+/** Analytics recorded on a spy. */
+export function mockBase(actual: BaseModule): BaseModule {
+  return { ...actual, trackEvent: vi.fn() };
 }
 
 export interface FakeHoursState {

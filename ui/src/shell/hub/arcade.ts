@@ -1,4 +1,4 @@
-import { SoundEngine } from '../../media';
+import { SoundEngine } from '../../base';
 
 export const ARCADE_GAME_ID = 'blade-rush';
 

@@ -1,4 +1,4 @@
-import { useT } from '../i18n';
+import { useT } from '../../base/i18n';
 
 export type ShellView = 'hub' | 'games' | 'leaders' | 'profile';
 

@@ -1,9 +1,10 @@
 import { useEffect, useState } from 'react';
-import { APP_VERSION, safeGetItem, safeSetItem, useAuthStore } from '../../account';
+import { useAuthStore } from '../../account';
+import { APP_VERSION, safeGetItem, safeSetItem } from '../../base';
 import { MiningPanel, TransactionsList, useHoursStore, useMiningStore } from '../../mining';
-import { SoundEngine } from '../../media';
-import { BrandMark } from '../brand-mark';
-import { useT } from '../i18n';
+import { SoundEngine } from '../../base';
+import { BrandMark } from '../../base/brand-mark';
+import { useT } from '../../base/i18n';
 import { Backdrop } from './backdrop';
 import { HoursChip } from './hours-chip';
 import { MusicToggleSlot } from './slots';

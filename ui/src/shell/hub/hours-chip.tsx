@@ -1,6 +1,6 @@
 import { formatHoursLong, formatHoursShort, useHoursStore } from '../../mining';
-import { useT } from '../i18n';
-import { useCopyFlash } from '../use-copy-flash';
+import { useT } from '../../base/i18n';
+import { useCopyFlash } from '../../base/use-copy-flash';
 
 /** The balance at a glance; a press copies it in words. */
 export function HoursChip() {

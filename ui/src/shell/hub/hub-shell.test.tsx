@@ -2,7 +2,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type AuthUser, useAuthStore } from '../../account';
-import { SoundEngine } from '../../media';
+import { SoundEngine } from '../../base';
 import { useHoursStore } from '../../mining';
 import { HoursChip } from './hours-chip';
 import { HubShell } from './hub-shell';

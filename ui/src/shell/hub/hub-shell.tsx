@@ -1,7 +1,8 @@
 import { Suspense, lazy, useState, useTransition } from 'react';
 import { useAuthStore } from '../../account';
 import { useTorqReporter } from '../../account/sign-in/use-torq-reporter';
-import { SoundEngine, useFortuneCookieStore } from '../../media';
+import { useFortuneCookieStore } from '../../media';
+import { SoundEngine } from '../../base';
 import { useHoursStore } from '../../mining';
 import { Backdrop } from './backdrop';
 import { BottomBar, type ShellView } from './bottom-bar';
@@ -26,7 +27,7 @@ export function HubShell() {
   const [, startTransition] = useTransition();
   const walletName = useAuthStore((s) => s.user?.walletName ?? '');
   const cookieVisible = useFortuneCookieStore((s) => s.visible);
-  const cookieStreak = useFortuneCookieStore((s) => s.result?.newStreak);
+  const cookieStreak = useFortuneCookieStore((s) => s.lastStreak ?? undefined);
   const whitelisted = useHoursStore((s) => s.isWhitelisted);
   const gameActive = useActiveGameSlot();
   const onboardingShown = useOnboardingStore((s) => s.step !== 0);

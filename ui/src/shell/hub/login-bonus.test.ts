@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { type DailyLoginResult, apiService, useHoursStore } from '../../mining';
-import { useToastStore } from '../toasts';
+import { useToastStore } from '../../base/toasts';
 import { claimLoginBonus, loginBonusText } from './login-bonus';
 import { themeLink } from './theme-link';
 

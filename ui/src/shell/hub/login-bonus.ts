@@ -1,5 +1,5 @@
 import { apiService, type DailyLoginResult, useHoursStore } from '../../mining';
-import { toast } from '../toasts';
+import { toast } from '../../base/toasts';
 import { themeLink } from './theme-link';
 
 /** The login bonus toast; these texts exist in Russian only. */

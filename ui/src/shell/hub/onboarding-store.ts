@@ -1,6 +1,6 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
-import { persistOptions } from '../../account';
+import { persistOptions } from '../../base';
 
 export const ONBOARDING_KEY = 'tapquarry-onboarding';
 export const ONBOARDING_STEPS = 2;

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { useThemeStore } from '../../media';
+import { useThemeStore } from '../../base';
 
 /**
  * Where the shell meets the theme store: the daily login's rewards and the upkeep of streak and

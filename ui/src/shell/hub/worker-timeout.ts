@@ -1,4 +1,4 @@
-import { startWorkerTimer, stopWorkerTimer } from '../../mining';
+import { startWorkerTimer, stopWorkerTimer } from '../../base';
 
 let counter = 0;
 

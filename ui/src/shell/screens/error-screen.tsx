@@ -1,5 +1,5 @@
 import { useAuthStore } from '../../account';
-import { useT } from '../i18n';
+import { useT } from '../../base/i18n';
 
 export function ErrorScreen() {
   const t = useT();

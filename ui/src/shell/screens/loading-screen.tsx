@@ -1,4 +1,4 @@
-import { BrandMark } from '../brand-mark';
+import { BrandMark } from '../../base/brand-mark';
 
 export function LoadingScreen({ text }: { text: string }) {
   return (

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useT } from '../i18n';
+import { useT } from '../../base/i18n';
 import { useBootStore } from '../boot-store';
 
 export function MigrationNotice() {

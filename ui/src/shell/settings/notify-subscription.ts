@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import { getApiBase } from '../../account';
+import { getApiBase } from '../../base';
 import { openExternal } from '../../desktop';
-import { SoundEngine } from '../../media';
+import { SoundEngine } from '../../base';
 
 export type NotifyState = 'idle' | 'loading' | 'ready' | 'pg_missing' | 'error';
 

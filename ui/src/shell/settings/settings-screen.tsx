@@ -1,10 +1,12 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { isAnalyticsOptedOut, setAnalyticsOptOut, useAuthStore } from '../../account';
-import { copyText } from '../../account/sign-in';
+import { useAuthStore } from '../../account';
+import { isAnalyticsOptedOut, setAnalyticsOptOut } from '../../base';
+import { copyText } from '../../base/copy-text';
 import { useUpdateInfo } from '../../desktop/update';
-import { SoundEngine, isMusicEnabled, onMusicEnabledChange, setMusicMuted } from '../../media';
+import { switchMusic, useMusicOn } from '../../media';
+import { SoundEngine } from '../../base';
 import { useHoursStore } from '../../mining';
-import { useLocaleStore, useT } from '../i18n';
+import { useLocaleStore, useT } from '../../base/i18n';
 import { KeyTransferDialog, type KeyTransferMode } from './key-transfer/key-transfer-dialog';
 import { useNotifySubscription, type NotifyState } from './notify-subscription';
 import { TEXT_SCALES, useTextScaleStore, type TextScale } from './text-scale-store';
@@ -171,14 +173,14 @@ function SwitchRow({ label, note, on, onToggle, title }: { label: string; note?:
 
 function AudioSection() {
   const t = useT();
-  const [music, setMusic] = useState(isMusicEnabled);
+  // The same switch as the header's: on while music sounds; switching on starts the current track.
+  const music = useMusicOn();
   const [sfx, setSfx] = useState(() => SoundEngine.state.sfxVolume > 0);
   // Both follow changes made from the header, the player card or another screen.
-  useEffect(() => onMusicEnabledChange(setMusic), []);
   useEffect(() => SoundEngine.onSfxVolumeChange((v) => setSfx(v > 0)), []);
   return (
     <Section title={t('settings.audio')}>
-      <SwitchRow label="Music" on={music} onToggle={() => setMusicMuted(music)} />
+      <SwitchRow label="Music" on={music} onToggle={() => switchMusic(!music)} />
       <SwitchRow label="SFX" on={sfx} onToggle={() => SoundEngine.setSfxVolume(sfx ? 0 : SFX_ON_VOLUME)} />
     </Section>
   );

@@ -41,6 +41,7 @@ async function loadScreen() {
   const account = await import('../../account');
   const settings = await import('./index');
   const media = await import('../../media');
+  const base = await import('../../base');
   const { useHoursStore } = await import('../../mining');
   useHoursStore.setState({ fetchBalance: vi.fn(async () => {}) });
   account.useAuthStore.setState({
@@ -53,7 +54,7 @@ async function loadScreen() {
       activatedAt: 1,
     },
   });
-  return { ...account, ...settings, ...media };
+  return { ...account, ...settings, ...media, ...base };
 }
 
 describe('key-transfer text', () => {
@@ -99,9 +100,11 @@ describe('settings screen', () => {
     expect(document.documentElement.style.fontSize).toBe('20.8px');
   });
 
-  it('SFX starts off after a stored 0 and switching it on sets 0.7; Music follows changes made elsewhere', async () => {
+  it('SFX starts off after a stored 0 and switching it on sets 0.7; Music shows what sounds and mutes it', async () => {
     localStorage.setItem('mining_app_sound_prefs', JSON.stringify({ sfxVolume: 0 }));
-    const { SettingsScreen, SoundEngine, setMusicMuted, isMusicEnabled } = await loadScreen();
+    const { SettingsScreen, SoundEngine } = await loadScreen();
+    const { musicPlayer } = await import('../../media/music/music-player');
+    const { notifyPlayingChange } = await import('../../media/music/music-switch');
     const view = render(createElement(SettingsScreen));
     const sfx = view.get('[role="switch"][aria-label="SFX"]');
     const music = view.get('[role="switch"][aria-label="Music"]');
@@ -110,11 +113,16 @@ describe('settings screen', () => {
     expect(SoundEngine.state.sfxVolume).toBe(0.7);
     expect(sfx.getAttribute('aria-checked')).toBe('true');
 
-    expect(music.getAttribute('aria-checked')).toBe('true');
-    act(() => setMusicMuted(true));
+    // Music left on from an earlier session, but nothing sounds yet: the switch says so.
     expect(music.getAttribute('aria-checked')).toBe('false');
+    const playing = vi.spyOn(musicPlayer, 'isMusicPlaying').mockReturnValue(true);
+    act(() => notifyPlayingChange()); // started from the header or a card
+    expect(music.getAttribute('aria-checked')).toBe('true');
+    const mute = vi.spyOn(musicPlayer, 'setMusicMuted');
     view.click(music);
-    expect(isMusicEnabled()).toBe(true);
+    expect(mute).toHaveBeenCalledWith(true);
+    playing.mockRestore();
+    mute.mockRestore();
     view.unmount();
   });
 

@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import { safeGetItem, safeSetItem } from '../../account';
+import { safeGetItem, safeSetItem } from '../../base';
 
 export const LS_TEXT_SCALE = 'tq-text-scale';
 

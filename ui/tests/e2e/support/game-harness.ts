@@ -53,6 +53,23 @@ export function frameTimesSince(frame: Frame, from: number): Promise<number[]> {
   }, from);
 }
 
+/** Counts the tones games start on the audio graph (window.__tones in each frame). */
+export async function watchSound(context: BrowserContext): Promise<void> {
+  await context.addInitScript(() => {
+    const w = window as unknown as { __tones: number; AudioContext?: typeof AudioContext };
+    w.__tones = 0;
+    const proto = w.AudioContext?.prototype;
+    if (!proto) return;
+    const original = proto.createOscillator;
+    proto.createOscillator = function createOscillator(this: AudioContext) {
+      w.__tones += 1;
+      return original.call(this);
+    };
+  });
+}
+
+export const tonesSoFar = (frame: Frame) => frame.evaluate(() => (window as unknown as { __tones: number }).__tones);
+
 export const framesSoFar = (frame: Frame) => frame.evaluate(() => (window as unknown as { __frames: number }).__frames);
 
 interface HarnessWindow {
@@ -100,9 +117,11 @@ export interface GameStage {
 export async function startGameStage(): Promise<GameStage> {
   const devnet = await startDevnetStack([], { withUi: false });
   const harness = await startStaticServer(__dirname);
-  const browser = await launchChromium();
+  // Sound on, as in the hub: effects may start without a press.
+  const browser = await launchChromium(['--autoplay-policy=no-user-gesture-required']);
   const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
   await watchAnimationFrames(context);
+  await watchSound(context);
   return {
     devnet,
     context,

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import { copyText } from '../account/sign-in/copy-text';
+import { copyText } from './copy-text';
 
 /** Copies text and says so for a moment: `copied` is true for `ms` after a successful copy. */
 export function useCopyFlash(ms = 1500): [copied: boolean, copy: (text: string) => void] {

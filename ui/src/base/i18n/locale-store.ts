@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import { safeGetItem, safeSetItem } from '../../account';
+import { safeGetItem, safeSetItem } from '../safe-storage';
 import { DICTIONARY } from './dictionary';
 
 export const LS_LOCALE = 'bv_locale';

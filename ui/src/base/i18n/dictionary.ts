@@ -112,7 +112,8 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'update.sublineApk': { en: 'APK download will start', ru: 'Начнётся загрузка APK' },
   'update.dismiss': { en: 'Dismiss', ru: 'Скрыть' },
   'update.platformWeb': { en: 'BROWSER', ru: 'БРАУЗЕР' },
-  'update.platformDeskapp': { en: 'LINUX', ru: 'LINUX' },
+  'update.platformDeskapp': { en: 'WINDOWS', ru: 'WINDOWS' },
+  'update.platformLinux': { en: 'LINUX', ru: 'LINUX' },
   'update.platformApk': { en: 'ANDROID', ru: 'ANDROID' },
   'update.notesHeader': { en: "What's new:", ru: 'Что нового:' },
   'update.installerReady': {
@@ -120,6 +121,14 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     ru: 'Когда установщик загрузится — закройте приложение, чтобы запустить обновление.',
   },
   'update.quitAndInstall': { en: 'Quit & Install', ru: 'Выйти и установить' },
+  'update.archiveOpened': {
+    en: 'The release archive is downloading in your browser, its signature (.minisig) beside it. Check it with minisign, then unpack it over your install.',
+    ru: 'Архив выпуска загружается в браузере, рядом с ним его подпись (.minisig). Проверьте его с помощью minisign и распакуйте поверх установленной версии.',
+  },
+  'update.refused': {
+    en: 'The update was refused: it did not pass its checks (signature, version or contents). Nothing was installed or downloaded.',
+    ru: 'Обновление отклонено: оно не прошло проверку (подпись, версия или содержимое). Ничего не установлено и не загружено.',
+  },
   'update.downloading': { en: 'Downloading… {percent}%', ru: 'Загрузка… {percent}%' },
   'update.installing': { en: 'Verifying and installing…', ru: 'Проверка и установка…' },
   'update.restarting': { en: 'Restarting…', ru: 'Перезапуск…' },
@@ -246,4 +255,16 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'leaders.payouts.title': { en: 'Leaderboard Rewards', ru: 'Награды таблицы лидеров' },
   'leaders.payouts.subtitle': { en: 'You made the top! Reward: +{hours} hours', ru: 'Вы в топе! Награда: +{hours} ч' },
   'leaders.payouts.claim': { en: 'Claim', ru: 'Забрать' },
+  'leaders.payouts.failed': {
+    en: 'The rewards could not be confirmed. Try again.',
+    ru: 'Не удалось подтвердить награды. Попробуйте ещё раз.',
+  },
+
+  // Fortune cookie
+  'cookie.failedTitle': { en: 'No cookie this time', ru: 'Печенье не получено' },
+  'cookie.failedBody': {
+    en: 'The server did not grant today’s cookie. No hours were added.',
+    ru: 'Сервер не выдал сегодняшнее печенье. Часы не начислены.',
+  },
+  'cookie.later': { en: 'Later', ru: 'Позже' },
 };

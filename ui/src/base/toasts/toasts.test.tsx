@@ -1,7 +1,7 @@
 import { act, createElement } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ToastStack, toast, useToastStore } from './index';
+import { ToastStack, toast, useToastStore } from './index.ts';
 
 beforeEach(() => {
   vi.useFakeTimers();

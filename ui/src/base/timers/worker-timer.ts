@@ -10,7 +10,7 @@ export interface TimerWorker {
 }
 
 function createBrowserWorker(): TimerWorker {
-  return new Worker(new URL('./mining-timer.worker.ts', import.meta.url), { type: 'module' }) as unknown as TimerWorker;
+  return new Worker(new URL('./timer.worker.ts', import.meta.url), { type: 'module' }) as unknown as TimerWorker;
 }
 
 /** Same table on the page's own timers: slower while hidden, but mining still ticks. */

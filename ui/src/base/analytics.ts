@@ -1,7 +1,9 @@
 import { detectPlatform } from '../desktop';
 import type { AnalyticsClient, AnalyticsClientOptions, AnalyticsProps } from './analytics-client';
 import { ANALYTICS_HOST, ANALYTICS_KEY, APP_VERSION } from './constants';
-import { LS_ANALYTICS_OPTED_OUT, safeGetItem, safeRemoveItem, safeSetItem } from './local-keys';
+import { safeGetItem, safeRemoveItem, safeSetItem } from './safe-storage';
+
+export const LS_ANALYTICS_OPTED_OUT = 'analytics_opted_out';
 
 const MAX_QUEUE = 100;
 

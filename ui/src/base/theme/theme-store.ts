@@ -1,6 +1,6 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
-import { persistOptions } from '../../account';
+import { persistOptions } from '../persisted-store';
 import { DEFAULT_THEME_ID, getTheme, type ThemeDefinition } from './theme-table';
 import { isUnlockedIn } from './unlock';
 
