@@ -9,13 +9,6 @@
 #include <string>
 #include <vector>
 
-// Built apart from CMake's targets: the defaults they compile in are not needed here.
-#ifndef DEVNET_DEFAULT_UI_DIR
-#define DEVNET_DEFAULT_UI_DIR ""
-#define DEVNET_DEFAULT_GAMES_DIR ""
-#define DEVNET_DEFAULT_RELEASES_DIR ""
-#endif
-
 #include "chain/crypto.hpp"
 #include "chain/graphql_routes.hpp"
 #include "faults/fault_injector.hpp"
