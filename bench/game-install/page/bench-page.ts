@@ -1,7 +1,11 @@
-// Runs in Chromium on devnet's origin: the real installation next to its floor, and a game's start.
-import { unzipSync } from 'fflate';
+// Runs in Chromium on devnet's origin: the real installation into either store next to its floor,
+// and a game's start.
+import { loadBundleReader } from '../../../ui/src/games/bundle-zip';
+import { deleteGameData, hasCacheStorage } from '../../../ui/src/games/file-store';
 import { installBundle, joinChunks } from '../../../ui/src/games/install-bundle';
 import type { GameCatalogEntry } from '../../../ui/src/games/types';
+
+type Store = 'cache' | 'idb';
 
 async function readAll(url: string): Promise<Uint8Array> {
   const res = await fetch(url);
@@ -17,28 +21,37 @@ async function readAll(url: string): Promise<Uint8Array> {
   return joinChunks(chunks, length);
 }
 
-async function clearGameCaches(): Promise<void> {
-  for (const name of await caches.keys()) if (name.startsWith('tapquarry-game-')) await caches.delete(name);
-  localStorage.clear();
+// The desktop host's private scheme has no Cache Storage: hiding it here sends the store to its
+// IndexedDB form, as there.
+const cachesProperty = Object.getOwnPropertyDescriptor(window, 'caches');
+function useStore(store: Store): void {
+  if (store === 'idb') Object.defineProperty(window, 'caches', { value: undefined, configurable: true });
+  else if (cachesProperty) Object.defineProperty(window, 'caches', cachesProperty);
+  if (hasCacheStorage() !== (store === 'cache')) throw new Error(`could not switch to the ${store} store`);
 }
 
 const bench = {
-  /** Fetch the bytes and unzip them, storing nothing: what any installation costs at least. */
+  /** Fetch the bytes and read the bundle with every check of an installation, storing nothing. */
   async floor(url: string): Promise<number> {
     const start = performance.now();
-    unzipSync(await readAll(url));
+    const read = await loadBundleReader();
+    read(await readAll(url));
     return performance.now() - start;
   },
   /** installBundle from the first byte to the stored record, with its progress reports. */
-  async install(entry: GameCatalogEntry): Promise<number> {
-    await clearGameCaches();
+  async install(entry: GameCatalogEntry, store: Store): Promise<number> {
+    useStore(store);
+    await deleteGameData(entry.id);
     const start = performance.now();
     let reports = 0;
     await installBundle(entry, () => {
       reports += 1;
     });
+    const elapsed = performance.now() - start;
     if (reports === 0) throw new Error('no progress reported');
-    return performance.now() - start;
+    await deleteGameData(entry.id);
+    useStore('cache');
+    return elapsed;
   },
   /** A frame on the game's entry page until it announces itself with game:ready. */
   launch(id: string): Promise<number> {
