@@ -2,6 +2,7 @@
 // pause panels and a canvas, and runs rounds: input, the pausable frame loop, automatic play, results to
 // the hub and to the game's leaderboard. A game only supplies its texts and a round (see games/README.md).
 import { readAutoplay } from './autoplay.js';
+import { forgetIfAsked } from './forget.js';
 import { connectHub } from './hub-link.js';
 import { isPauseKey, latinKey } from './keys.js';
 import { createLoop } from './loop.js';
@@ -133,6 +134,7 @@ function makeContext({ canvas, random, texts, colours, loop, autoplay, duel, sou
 
 /** @param {GameDefinition} game */
 export function runGame(game) {
+  if (forgetIfAsked(game.id)) return; // opened by the hub to remove the game's saves
   const page = buildPage();
   const texts = createTexts(game.texts);
   const auto = readAutoplay(location.search);

@@ -5,7 +5,7 @@
 import { getApiBase, getGamesOrigin } from '../base';
 import { isDesktopHost } from '../desktop';
 import { contentTypeFor } from './content-types';
-import { idbDeletePrefix, idbGetFile, idbListKeys, idbPutFile } from './files-idb';
+import { idbDeletePrefix, idbGetFile, idbListKeys, idbPutFiles } from './files-idb';
 import { forgetInstall, getInstalled } from './registry';
 import { sweepGameKeys } from './storage-sweep';
 import type { MusicTrack } from './types';
@@ -50,17 +50,22 @@ function objectUrlFor(key: string, blob: Blob): string {
   return url;
 }
 
-/** Stores the files one after another; files of an earlier version that are not overwritten stay. */
+/**
+ * Stores the files, all handed to the store at once rather than each waiting for the one before; files
+ * of an earlier version that are not overwritten stay. In IndexedDB either every file is stored or none.
+ */
 export async function storeGameFiles(id: string, files: Map<string, Uint8Array>): Promise<void> {
   if (hasCacheStorage()) {
     const cache = await caches.open(gameCacheName(id));
-    for (const [path, bytes] of files) {
-      const headers = { 'Content-Type': contentTypeFor(path) };
-      await cache.put(gameFileKey(id, path), new Response(bytes as Uint8Array<ArrayBuffer>, { headers }));
-    }
+    await Promise.all(
+      [...files].map(([path, bytes]) => {
+        const headers = { 'Content-Type': contentTypeFor(path) };
+        return cache.put(gameFileKey(id, path), new Response(bytes as Uint8Array<ArrayBuffer>, { headers }));
+      }),
+    );
     return;
   }
-  for (const [path, bytes] of files) await idbPutFile(idbKey(id, path), bytes);
+  await idbPutFiles([...files].map(([path, bytes]) => [idbKey(id, path), bytes] as [string, Uint8Array]));
 }
 
 /** Relative paths stored for the game. */

@@ -3,7 +3,8 @@ import { create } from 'zustand';
 import { getApiBase, toast, trackEvent } from '../base';
 import { useLocaleStore } from '../base/i18n';
 import { isDesktopHost } from '../desktop';
-import { deleteGameData, getEntryUrl } from './file-store';
+import { deleteGameData, getEntryUrl, MUSIC_PACK_ID } from './file-store';
+import { forgetInGameOrigin } from './forget-frame';
 import { installBundle } from './install-bundle';
 import { listInstalled, markPlayed } from './registry';
 import { gameText } from './texts';
@@ -125,6 +126,9 @@ export const useGameLibraryStore = create<GameLibraryState>()((set, get) => ({
       toast.info(say('removeBusy', name));
       return;
     }
+    // Saves kept on the game's own origin go first, while its page is still there to remove them.
+    const entryUrl = id.startsWith(MUSIC_PACK_ID) ? null : getEntryUrl(id);
+    if (entryUrl) await forgetInGameOrigin(entryUrl);
     try {
       await deleteGameData(id);
     } catch (err) {

@@ -267,4 +267,20 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     ru: 'Сервер не выдал сегодняшнее печенье. Часы не начислены.',
   },
   'cookie.later': { en: 'Later', ru: 'Позже' },
+
+  // Key transfer
+  'keys.clockAhead': {
+    en: 'This code comes from a device whose clock is more than 30 seconds ahead of this one. Check the clocks of both devices.',
+    ru: 'Код создан на устройстве, часы которого спешат больше чем на 30 секунд. Проверьте часы на обоих устройствах.',
+  },
+  'keys.copyCode': { en: 'Copy code', ru: 'Скопировать код' },
+  'keys.copied': { en: '✓ Copied', ru: '✓ Скопировано' },
+  'keys.switchTitle': { en: 'Keys of another wallet', ru: 'Ключи другого кошелька' },
+  'keys.switchBody': {
+    en: 'This code belongs to {code}; you are signed in as {current}. Switching signs {current} out on this device and signs {code} in with these keys.',
+    ru: 'Этот код принадлежит {code}, а вы вошли как {current}. При переключении {current} выйдет на этом устройстве, а {code} войдёт с этими ключами.',
+  },
+  'keys.switch': { en: 'Switch to {code}', ru: 'Перейти на {code}' },
+  'keys.importing': { en: 'Importing keys…', ru: 'Импорт ключей…' },
+  'keys.importFailed': { en: 'Keys not imported: {reason}', ru: 'Ключи не импортированы: {reason}' },
 };

@@ -19,7 +19,7 @@ export const FEATURED_GAMES: readonly FeaturedGame[] = [
   { id: 'block-stack', name: 'Block Stack', genre: puzzle, approxSize: '~103 KB' },
   { id: 'gem-swap', name: 'Gem Swap', genre: { en: 'Gem-swap', ru: 'Три в ряд' }, approxSize: '~3.5 MB' },
   { id: 'orbit-guard', name: 'Orbit Guard', genre: { en: 'Action', ru: 'Экшен' }, approxSize: '~1.2 MB' },
-  { id: 'tile-merge', name: 'Tile Merge', genre: puzzle, approxSize: '~60 KB' },
+  { id: 'tile-merge', name: 'Tile Merge', genre: puzzle, approxSize: '~80 KB' },
   { id: 'sea-grid', name: 'Sea Grid', genre: strategy, approxSize: '~200 KB' },
   { id: 'king-board', name: 'King Board', genre: strategy, approxSize: '~250 KB' },
   { id: 'trivia-run', name: 'Trivia Run', genre: { en: 'Trivia', ru: 'Викторина' }, approxSize: '~180 KB' },

@@ -73,6 +73,10 @@ describe('full per-game list', () => {
     await expect(fetchFullBoard('card-table', 0, d)).resolves.toEqual([{ rank: 1, walletName: '?', value: 5 }]);
     expect(d.urls[0]).toContain('/card-table/leaderboard/by-hands?limit=50&_=');
     await expect(fetchFullBoard('star-tap', 0, d)).rejects.toThrow('Endpoint not configured');
+    // The arcade game's board is served too.
+    const arcade = deps([() => new Response('[]')]);
+    await expect(fetchFullBoard('blade-rush', 0, arcade)).resolves.toEqual([]);
+    expect(arcade.urls[0]).toContain('/blade-rush/leaderboard?limit=50&_=');
   });
 });
 
@@ -102,6 +106,26 @@ describe('leaderboard view', () => {
     expect(host.querySelector('.leader-rows')?.textContent).toContain('fresh');
     expect(host.textContent).not.toContain('stale');
     expect(host.querySelector('.leader-value')?.textContent).toBe('3.0 h');
+  });
+
+  it('"Your place" shows nothing of the last metric while the new one loads, and the choice outlives a visit to Games', async () => {
+    const pending: Array<(r: LeadersResult) => void> = [];
+    const fetchLeaders = vi.spyOn(apiService, 'fetchLeadersV2').mockImplementation(() => new Promise((ok) => pending.push(ok)));
+    vi.spyOn(apiService, 'fetchGameChampions').mockResolvedValue({ games: [], cached: false, updatedAt: 1 });
+    await act(async () => root.render(<LeaderboardView />));
+    const place = () => host.querySelector('.my-place')?.textContent ?? '';
+    expect(place()).not.toContain('Not in TOP 50'); // no reply yet
+    await act(async () => pending[0](leaders({ myRank: 4, myValue: 1200 })));
+    expect(place()).toContain('#4');
+    await act(async () => button('Hours').click());
+    await act(async () => button('Week').click());
+    expect(place()).not.toContain('#4');
+    expect(place()).not.toContain('1,200');
+
+    await act(async () => host.querySelectorAll<HTMLButtonElement>('[role="tab"]')[1].click());
+    await act(async () => host.querySelectorAll<HTMLButtonElement>('[role="tab"]')[0].click());
+    expect(fetchLeaders).toHaveBeenLastCalledWith({ period: 'week', metric: 'hours', limit: 50, wallet: 'alice' });
+    expect(button('Hours').getAttribute('aria-pressed')).toBe('true');
   });
 
   it('a user outside the top 50, a leader with null taps, and the empty list', async () => {

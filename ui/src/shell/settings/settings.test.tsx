@@ -66,7 +66,7 @@ describe('key-transfer text', () => {
     ['created 60 s ago', encodeTransferText(KEYS, NOW - 60), { ok: true }],
     ['created 61 s ago', encodeTransferText(KEYS, NOW - 61), { ok: false, reason: 'expired' }],
     ['30 s in the future', encodeTransferText(KEYS, NOW + 30), { ok: true }],
-    ['31 s in the future', encodeTransferText(KEYS, NOW + 31), { ok: false, reason: 'malformed' }],
+    ['31 s in the future: a clock ahead, named as such', encodeTransferText(KEYS, NOW + 31), { ok: false, reason: 'clock_ahead' }],
     ['no prefix', b64url(JSON.stringify({ ...full, ts: NOW })), { ok: false, reason: 'wrong_prefix' }],
     ['not text', 42, { ok: false, reason: 'wrong_prefix' }],
     ['truncated body', encodeTransferText(KEYS, NOW).slice(0, 60), { ok: false, reason: 'malformed' }],
@@ -130,6 +130,8 @@ describe('settings screen', () => {
     const replies = [
       new Response('{}', { status: 409 }),
       new Response(JSON.stringify({ deeplink: 'https://t.me/tapquarry_bot?start=abc' }), { status: 200 }),
+      new Response(JSON.stringify({ deeplink: 'https://t.me/tapquarry_bot?start=def' }), { status: 200 }),
+      new Response('{}', { status: 409 }),
     ];
     const fetchMock = vi.fn(async () => replies.shift() as Response);
     vi.stubGlobal('fetch', fetchMock);
@@ -138,7 +140,7 @@ describe('settings screen', () => {
     view.click(view.button('Telegram'));
     const press = async () => {
       await act(async () => {
-        view.button('Subscribe in Telegram').click();
+        view.get<HTMLButtonElement>('.settings-fold .btn-primary').click();
       });
     };
     await press();
@@ -152,6 +154,14 @@ describe('settings screen', () => {
     expect(view.host.textContent).toContain('Link is valid for 10 minutes.');
     act(() => vi.advanceTimersByTime(5000));
     expect(view.host.textContent).not.toContain('✓ Opening Telegram');
+
+    // A later "wait" answered within the 5 s of a success stays on screen.
+    await press();
+    act(() => vi.advanceTimersByTime(2000));
+    await press();
+    expect(view.host.textContent).toContain('Wait a minute and try again');
+    act(() => vi.advanceTimersByTime(5000));
+    expect(view.host.textContent).toContain('Wait a minute and try again');
     view.unmount();
   });
 
@@ -177,7 +187,7 @@ describe('key-transfer dialog', () => {
       mediaDevices: { getUserMedia: vi.fn(async () => Promise.reject(new Error('Permission denied'))) },
     });
     const { SettingsScreen, useAuthStore } = await loadScreen();
-    const setManualKeys = vi.fn();
+    const setManualKeys = vi.fn(async (_json: string) => true);
     useAuthStore.setState({ setManualKeys });
     const view = render(createElement(SettingsScreen));
     await act(async () => view.button('Scan keys QR').click());
@@ -195,10 +205,24 @@ describe('key-transfer dialog', () => {
     view.click(view.button('Import'));
     expect(view.host.textContent).toContain('Not a Tapquarry QR. Check that you are scanning the right code.');
 
+    type(encodeTransferText(KEYS, Math.floor(Date.now() / 1000) + 45));
+    view.click(view.button('Import'));
+    expect(view.host.textContent).toContain('clock is more than 30 seconds ahead');
+
+    // An import that fails says so, never "Keys imported".
+    setManualKeys.mockImplementationOnce(async () => {
+      useAuthStore.setState({ error: 'Key import failed: offline' });
+      return false;
+    });
+    type(encodeTransferText(KEYS, Math.floor(Date.now() / 1000)));
+    await act(async () => view.button('Import').click());
+    expect(view.host.textContent).toContain('Keys not imported: Key import failed: offline');
+    expect(view.host.textContent).not.toContain('Keys imported');
+
     vi.useFakeTimers();
     type(`  ${encodeTransferText(KEYS, Math.floor(Date.now() / 1000))}\n`);
-    view.click(view.button('Import'));
-    expect(JSON.parse(setManualKeys.mock.calls[0][0])).toEqual({
+    await act(async () => view.button('Import').click());
+    expect(JSON.parse(setManualKeys.mock.calls[1][0])).toEqual({
       wallet_address: 'alice',
       miner_address: KEYS.minerAddress,
       keys: { public: KEYS.publicKey, secret: KEYS.secretKey },
@@ -209,15 +233,44 @@ describe('key-transfer dialog', () => {
     view.unmount();
   });
 
-  it('show mode: no keys for a guest; otherwise the code renews when the 60 s countdown wraps', async () => {
+  it('another wallet\'s code asks before switching to it; Cancel imports nothing', async () => {
+    vi.stubGlobal('navigator', { ...navigator, mediaDevices: { getUserMedia: vi.fn(async () => Promise.reject(new Error('none'))) } });
+    const { SettingsScreen, useAuthStore } = await loadScreen();
+    const setManualKeys = vi.fn(async (_json: string) => true);
+    useAuthStore.setState({ setManualKeys, user: { ...useAuthStore.getState().user!, walletName: 'bob' } });
+    const view = render(createElement(SettingsScreen));
+    await act(async () => view.button('Scan keys QR').click());
+    const field = view.get<HTMLTextAreaElement>('textarea');
+    act(() => {
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')?.set?.call(field, encodeTransferText(KEYS, Math.floor(Date.now() / 1000)));
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    view.click(view.button('Import'));
+    expect(view.host.textContent).toContain('This code belongs to alice; you are signed in as bob.');
+    expect(setManualKeys).not.toHaveBeenCalled();
+    await act(async () => view.button('Switch to alice').click());
+    expect(setManualKeys).toHaveBeenCalledOnce();
+    view.unmount();
+  });
+
+  it('show mode: no keys for a guest; otherwise the countdown follows the wall clock and the code can be copied', async () => {
     vi.useFakeTimers();
     const { KeyTransferDialog, useAuthStore } = await loadScreen();
+    const writeText = vi.fn(async (_text: string) => {});
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
     const view = render(createElement(KeyTransferDialog, { mode: 'show', onClose: () => {} }));
     expect(view.host.textContent).toContain('Refreshes every 60s. 60s until refresh.');
     act(() => vi.advanceTimersByTime(59_000));
     expect(view.host.textContent).toContain('1s until refresh.');
     act(() => vi.advanceTimersByTime(1000));
     expect(view.host.textContent).toContain('60s until refresh.');
+    // Asleep for 45 s: no tick ran, the wall clock moved on; the next tick shows what is left.
+    act(() => vi.setSystemTime(Date.now() + 45_000));
+    act(() => vi.advanceTimersByTime(1000));
+    expect(view.host.textContent).toContain('14s until refresh.');
+    await act(async () => view.button('Copy code').click());
+    expect(String(writeText.mock.calls[0][0])).toMatch(/^bren-keys:v1:/);
+    expect(view.host.textContent).toContain('✓ Copied');
     view.unmount();
 
     act(() => useAuthStore.setState({ user: { ...useAuthStore.getState().user!, minerAddress: '' } }));
