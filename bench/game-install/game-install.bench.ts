@@ -21,6 +21,7 @@ type BenchWindow = {
   bench: {
     floor(url: string): Promise<number>;
     install(entry: unknown, store: 'cache' | 'idb'): Promise<number>;
+    steps(url: string, id: string): Promise<{ fetch: number; unzip: number; cache: number; idb: number }>;
     launch(id: string): Promise<number>;
   };
 };
@@ -74,6 +75,7 @@ it('game-install', async () => {
     const times: Record<keyof typeof runs, number[]> = { floor: [], cache: [], idb: [] };
     const overhead: Record<'cache' | 'idb', number[]> = { cache: [], idb: [] };
     const launch: number[] = [];
+    const steps: { fetch: number; unzip: number; cache: number; idb: number }[] = [];
     const names = Object.keys(runs) as (keyof typeof runs)[];
     for (let i = 0; i < ROUNDS; i += 1) {
       const round: Partial<Record<keyof typeof runs, number>> = {};
@@ -83,6 +85,7 @@ it('game-install', async () => {
         times[name].push(round[name]);
       }
       for (const store of ['cache', 'idb'] as const) overhead[store].push((round[store]! - round.floor!) / round.floor!);
+      steps.push(await page.evaluate(([u, id]) => (window as never as BenchWindow).bench.steps(u, id), [url, largest.id] as const));
       launch.push(await page.evaluate((id) => (window as never as BenchWindow).bench.launch(id), game.id));
     }
     const f = median(times.floor);
@@ -98,6 +101,13 @@ it('game-install', async () => {
         `floor (fetch + bundle checks, nothing stored)   ${ms(f)}`,
         line('installBundle to ready, Cache Storage       ', 'cache'),
         line('installBundle to ready, IndexedDB           ', 'idb'),
+        `where the time goes, step by step on one download: fetch ${ms(median(steps.map((x) => x.fetch)))}, ` +
+          `read ${ms(median(steps.map((x) => x.unzip)))}, store in Cache Storage ${ms(median(steps.map((x) => x.cache)))}, ` +
+          `in IndexedDB ${ms(median(steps.map((x) => x.idb)))}`,
+        ...(['cache', 'idb'] as const).map((store) => {
+          const share = steps.map((x) => x[store] / (x.fetch + x.unzip));
+          return `  storing in ${store === 'cache' ? 'Cache Storage' : 'IndexedDB    '} as a share of its own fetch + read: ${pct(median(share))} [${pct(Math.min(...share))}, ${pct(Math.max(...share))}]`;
+        }),
         `launch to game:ready (${game.id})        ${ms(median(launch))}`,
         `${load()} (after)`,
         '',

@@ -1,7 +1,7 @@
 // Runs in Chromium on devnet's origin: the real installation into either store next to its floor,
 // and a game's start.
 import { loadBundleReader } from '../../../ui/src/games/bundle-zip';
-import { deleteGameData, hasCacheStorage } from '../../../ui/src/games/file-store';
+import { deleteGameData, hasCacheStorage, storeGameFiles } from '../../../ui/src/games/file-store';
 import { installBundle, joinChunks } from '../../../ui/src/games/install-bundle';
 import type { GameCatalogEntry } from '../../../ui/src/games/types';
 
@@ -37,6 +37,28 @@ const bench = {
     const read = await loadBundleReader();
     await read(await readAll(url));
     return performance.now() - start;
+  },
+  /** The installation's steps one by one on a single download: fetch, read, store in each form. */
+  async steps(url: string, id: string): Promise<{ fetch: number; unzip: number; cache: number; idb: number }> {
+    const read = await loadBundleReader();
+    const t0 = performance.now();
+    const bytes = await readAll(url);
+    const t1 = performance.now();
+    const files = read(bytes);
+    const t2 = performance.now();
+    const store = async (form: Store) => {
+      useStore(form);
+      await deleteGameData(id);
+      const start = performance.now();
+      await storeGameFiles(id, files);
+      const elapsed = performance.now() - start;
+      await deleteGameData(id);
+      return elapsed;
+    };
+    const cache = await store('cache');
+    const idb = await store('idb');
+    useStore('cache');
+    return { fetch: t1 - t0, unzip: t2 - t1, cache, idb };
   },
   /** installBundle from the first byte to the stored record, with its progress reports. */
   async install(entry: GameCatalogEntry, store: Store): Promise<number> {

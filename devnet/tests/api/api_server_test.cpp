@@ -77,7 +77,7 @@ protected:
         static std::map<std::string, key_pair> keys;
         if (!keys.count(wallet)) {
             keys.emplace(wallet, key_pair::generate());
-            register_wallet_key(devnet->port(), wallet, keys.at(wallet));
+            register_wallet_key(devnet->admin_port(), wallet, keys.at(wallet));
         }
         auto headers = keys.at(wallet).write_headers("POST", target, body.dump(), fresh_timestamp_ms());
         headers.emplace_back("Content-Type", "application/json");

@@ -18,7 +18,7 @@ protected:
     static void SetUpTestSuite() {
         devnet = new devnet_process();
         owner_key = new key_pair(key_pair::generate());
-        register_wallet_key(devnet->port(), "owner", *owner_key);
+        register_wallet_key(devnet->admin_port(), "owner", *owner_key);
     }
     static void TearDownTestSuite() {
         delete devnet;

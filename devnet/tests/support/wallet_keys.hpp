@@ -1,5 +1,5 @@
 #pragma once
-// Gives a wallet a registered mining key through devnet's stand-in controls, as the wallet link does.
+// Gives a wallet a registered mining key through devnet's controls (on their own port), as the wallet link does.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,9 +9,9 @@
 
 namespace devnet::testing {
 
-inline void register_wallet_key(unsigned short port, const std::string& wallet, const key_pair& key) {
+inline void register_wallet_key(unsigned short admin_port, const std::string& wallet, const key_pair& key) {
     auto post = [&](const std::string& target, const nlohmann::json& body) {
-        return http_request(port, {.method = "POST", .target = target, .body = body.dump(),
+        return http_request(admin_port, {.method = "POST", .target = target, .body = body.dump(),
                                    .headers = {{"Content-Type", "application/json"}}});
     };
     auto created = post("/devnet/wallets", {{"name", wallet}});

@@ -2,7 +2,7 @@
 // (keys "/game-files/{id}/{path}", shared with the service worker) or, where Cache Storage cannot be
 // used, in IndexedDB. Games themselves always run from the server; the copy feeds the music player,
 // the track lists and, in a browser, the offline service worker.
-import { getApiBase, getServerOrigin } from '../base';
+import { getApiBase, getGamesOrigin } from '../base';
 import { isDesktopHost } from '../desktop';
 import { contentTypeFor } from './content-types';
 import { idbDeletePrefix, idbGetFile, idbListKeys, idbPutFiles } from './files-idb';
@@ -151,10 +151,10 @@ export async function resolveGameFileUrl(packId: string, file: string): Promise<
 
 export const resolveMusicTrackUrl = (file: string) => resolveGameFileUrl(MUSIC_PACK_ID, file);
 
-/** Where an installed game starts: always the server's copy, with a query that defeats caches. */
+/** Where an installed game starts: always the server's copy on the games' origin, with a query that defeats caches. */
 export function getEntryUrl(id: string, now = Date.now()): string | null {
   if (!isValidGameId(id) || !getInstalled(id)) return null;
-  return `${getServerOrigin()}/games/${id}/index.html?v=${now}`;
+  return `${getGamesOrigin()}/games/${id}/index.html?v=${now}`;
 }
 
 /** Removes the files, the game's own local-storage keys and the record. A failed file removal throws and keeps the record. */

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { GAMES_ORIGIN } from '../base';
 import { resetFilesDbForTests } from './files-idb';
 import { FakeCacheStorage } from './testing/fake-cache-storage';
 import { bundleReply, entryFor, noise, withDeclaredSize, zipOf } from './testing/bundles';
@@ -309,8 +310,11 @@ describe('launch', () => {
     const entry = entryFor('g');
     await useGameLibraryStore.getState().installGame(entry);
     await useGameLibraryStore.getState().launchGame(entry);
-    // jsdom is a browser deployment: the server origin is the page's own, so the address is a path.
-    expect(useGameLibraryStore.getState().activeGame).toEqual({ manifest: entry, entryUrl: '/games/g/index.html?v=1700000000000' });
+    // jsdom is a browser deployment: the hub is the server's page, so games come from their own origin.
+    expect(useGameLibraryStore.getState().activeGame).toEqual({
+      manifest: entry,
+      entryUrl: `${GAMES_ORIGIN}/games/g/index.html?v=1700000000000`,
+    });
     expect(listInstalled()[0].lastPlayedAt).toBe(1_700_000_000_000);
     expect(trackEvent).toHaveBeenCalledWith('game_opened', { game_id: 'g', game_version: '1.0.0' });
     useGameLibraryStore.getState().closeGame();
