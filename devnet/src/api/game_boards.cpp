@@ -68,7 +68,6 @@ void check_reachable(const game_board& board, std::int64_t value) {
 }
 
 void game_scores::submit(const game_board& board, const std::string& wallet, std::int64_t value) {
-    check_reachable(board, value);
     db_.prepare("INSERT INTO api_game_scores (game_id, board, wallet, value, at_ms) VALUES (?, ?, ?, ?, ?)")
         .bind_all(board.game_id, board.board, wallet, value, clock_.now_ms())
         .run();

@@ -46,7 +46,7 @@ void check_reachable(const game_board& board, std::int64_t value);
 class game_scores {
 public:
     game_scores(store::database& db, const chain::clock& clock);
-    // Throws api_error (400) for a value above the board's ceiling.
+    // Callers check the value with check_reachable first.
     void submit(const game_board& board, const std::string& wallet, std::int64_t value);
     std::vector<board_rank> top(const game_board& board, std::int64_t limit);
 
