@@ -11,9 +11,9 @@ export function HoursChip() {
 
   const label = formatHoursShort(balance, whitelisted, { hours: t('mining.hoursUnit'), minutes: t('mining.minutesUnit') });
   return (
-    <button type="button" className="hours-chip" title="Copy hours balance" onClick={() => copy(formatHoursLong(balance, whitelisted))}>
+    <button type="button" className="hours-chip" title={t('hub.hoursChipTitle')} onClick={() => copy(formatHoursLong(balance, whitelisted))}>
       <span className="hours-chip-fuel" aria-hidden="true">⛽</span>
-      <span className="hours-chip-value">{copied ? '✓ copied' : label}</span>
+      <span className="hours-chip-value">{copied ? t('hub.copied') : label}</span>
     </button>
   );
 }

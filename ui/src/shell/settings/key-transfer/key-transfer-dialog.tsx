@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useAuthStore } from '../../../account';
 import { QrCode } from '../../../account/sign-in';
+import { fill, t as currentText, useT } from '../../../base/i18n';
 import { openCamera, scanFrames, type CameraScan } from './camera-scanner';
 import { loadQrDecoder } from './qr-decoder';
 import {
@@ -8,7 +9,7 @@ import {
   checkTransferText,
   encodeTransferText,
   manualKeysJson,
-  transferFailureMessage,
+  transferFailureKey,
   type TransferKeys,
 } from './transfer-text';
 
@@ -45,6 +46,7 @@ function useTransferKeys(): TransferKeys | null {
 }
 
 function ShowKeys({ onClose }: { onClose: () => void }) {
+  const t = useT();
   const keys = useTransferKeys();
   const [clock, setClock] = useState(() => ({ ts: nowSeconds(), left: TRANSFER_TTL_S }));
 
@@ -59,36 +61,34 @@ function ShowKeys({ onClose }: { onClose: () => void }) {
   if (!keys) {
     return (
       <>
-        <h3 className="kt-title">No keys to share</h3>
-        <p className="kt-text">You need to confirm mining keys before showing a QR.</p>
+        <h3 className="kt-title">{t('keys.noneTitle')}</h3>
+        <p className="kt-text">{t('keys.noneText')}</p>
         <button type="button" className="btn btn-primary kt-wide" onClick={onClose}>
-          OK
+          {t('keys.ok')}
         </button>
       </>
     );
   }
   return (
     <>
-      <h3 className="kt-title">Show on the new device</h3>
+      <h3 className="kt-title">{t('keys.showTitle')}</h3>
       <div className="kt-qr">
         <QrCode
           text={encodeTransferText(keys, clock.ts)}
           size={216}
           level="M"
           dark="#050405"
-          label="Key transfer QR"
-          loading={<span className="kt-qr-loading">Loading QR…</span>}
+          label={t('keys.qrLabel')}
+          loading={<span className="kt-qr-loading">{t('keys.qrLoading')}</span>}
         />
       </div>
       <p className="kt-text">
-        Open Tapquarry on the other device → Settings → Scan QR.
+        {t('keys.showHint')}
         <br />
-        <span className="kt-countdown">
-          Refreshes every 60s. {clock.left}s until refresh.
-        </span>
+        <span className="kt-countdown">{fill(t('keys.refresh'), { n: clock.left })}</span>
       </p>
       <button type="button" className="btn btn-ghost kt-wide" onClick={onClose}>
-        Close
+        {t('keys.close')}
       </button>
     </>
   );
@@ -97,6 +97,7 @@ function ShowKeys({ onClose }: { onClose: () => void }) {
 type ScanView = 'camera' | 'paste' | 'done';
 
 function ScanKeys({ onClose }: { onClose: () => void }) {
+  const t = useT();
   const [view, setView] = useState<ScanView>('camera');
   const [error, setError] = useState('');
   const [pasted, setPasted] = useState('');
@@ -110,7 +111,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
   const importText = useCallback((text: string) => {
     const result = checkTransferText(text, nowSeconds());
     if (!result.ok) {
-      setError(transferFailureMessage(result.reason));
+      setError(currentText(transferFailureKey(result.reason)));
       return;
     }
     useAuthStore.getState().setManualKeys(manualKeysJson(result));
@@ -133,7 +134,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
         stream = await openCamera();
       } catch (err) {
         if (cancelled) return;
-        setError(`Camera not available: ${messageOf(err)}. Use manual paste below.`);
+        setError(fill(currentText('keys.cameraUnavailable'), { message: messageOf(err) }));
         setView('paste');
         return;
       }
@@ -157,7 +158,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
         <div className="kt-done-mark" aria-hidden="true">
           ✅
         </div>
-        <h3 className="kt-title">Keys imported</h3>
+        <h3 className="kt-title">{t('keys.imported')}</h3>
       </div>
     );
   }
@@ -165,11 +166,8 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
   if (view === 'paste') {
     return (
       <>
-        <h3 className="kt-title">Paste QR text</h3>
-        <p className="kt-text">
-          The camera scanner is not available. On the other device, long-press the QR text, choose Copy, and paste it
-          here.
-        </p>
+        <h3 className="kt-title">{t('keys.pasteTitle')}</h3>
+        <p className="kt-text">{t('keys.pasteText')}</p>
         <textarea
           className="kt-paste"
           rows={4}
@@ -187,7 +185,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
         )}
         <div className="kt-actions">
           <button type="button" className="btn btn-ghost" onClick={onClose}>
-            Cancel
+            {t('keys.cancel')}
           </button>
           <button
             type="button"
@@ -198,7 +196,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
               importText(pasted.trim());
             }}
           >
-            Import
+            {t('keys.import')}
           </button>
         </div>
       </>
@@ -207,7 +205,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
 
   return (
     <>
-      <h3 className="kt-title">Point camera at QR</h3>
+      <h3 className="kt-title">{t('keys.pointCamera')}</h3>
       <video ref={videoRef} className="kt-video" muted playsInline />
       {error && (
         <p className="kt-error" role="alert">
@@ -215,7 +213,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
         </p>
       )}
       <button type="button" className="btn btn-ghost kt-wide" onClick={onClose}>
-        Cancel
+        {t('keys.cancel')}
       </button>
     </>
   );

@@ -65,10 +65,11 @@ export function checkTransferText(text: unknown, nowSeconds: number): TransferCh
   return { ok: true, walletName: wallet, minerAddress: miner, publicKey: pub, secretKey: sec, timestamp: ts };
 }
 
-export function transferFailureMessage(reason: TransferFailure): string {
-  if (reason === 'expired') return 'QR expired. Ask the other device to regenerate.';
-  if (reason === 'wrong_prefix') return 'Not a Tapquarry QR. Check that you are scanning the right code.';
-  return 'QR malformed. Try regenerating.';
+/** The dictionary key of the message for a refused text. */
+export function transferFailureKey(reason: TransferFailure): string {
+  if (reason === 'expired') return 'keys.expired';
+  if (reason === 'wrong_prefix') return 'keys.wrongPrefix';
+  return 'keys.malformed';
 }
 
 /** The JSON the auth store's key import reads. */
