@@ -41,7 +41,7 @@ describe('the hub in the browser against devnet', () => {
       if (req.url().endsWith('/api/hours/fortune-cookie')) cookieClaims.push(req.postData() ?? '');
     });
 
-    const bonusToast = page.locator('.toast-success', { hasText: /\+\d+(\.\d+)?h за вход \(стрик: 1d\)/ }).waitFor({ timeout: 60_000 });
+    const bonusToast = page.locator('.toast-success', { hasText: /\+\d+(\.\d+)?h for logging in \(streak: 1d\)/ }).waitFor({ timeout: 60_000 });
     // Signing in closes the cookie and the onboarding steps that open over the new hub.
     await signInAndApprove(page, stack.origin, 'demo');
     await bonusToast;

@@ -20,7 +20,8 @@ const LOOKS: Look[] = [
   { theme: 'steam', locale: 'en', scale: 'huge' },
 ];
 // Names stay as they are in every language.
-const NAMES = /Tapquarry|Brenvale|BV Wallet|TORQ|Telegram|QR|@\w+|see-[\w-]+|alice|bob|v\d[\d.]*/;
+const NAMES = /Tapquarry|Brenvale|BV Wallet|TORQ|Telegram|QR|English|@\w+|look\d+|alice|bob|v\d[\d.]*/;
+const walletOf = (index: number) => `look${index}`;
 const shots = resolve(__dirname, '../../test-results/legibility');
 
 let stack: DevnetStack;
@@ -28,7 +29,8 @@ let browser: Browser;
 
 beforeAll(async () => {
   mkdirSync(shots, { recursive: true });
-  stack = await startDevnetStack();
+  // One fresh wallet per look: each gets its own first-visit welcome and login bonus.
+  stack = await startDevnetStack(LOOKS.flatMap((_, i) => ['--wallet', walletOf(i)]));
   browser = await launchChromium();
   // Rows to rank against on the leaderboard.
   for (const [walletName, totalTaps] of [['alice', 4200], ['bob', 1300]] as const) {
@@ -169,7 +171,7 @@ describe('every text is legible in every theme', () => {
     const errors = watchPageErrors(page);
     const survey = new Survey(page, look);
 
-    await signIn(page, survey, `see-${theme}-${look.locale}-${look.scale}`);
+    await signIn(page, survey, walletOf(LOOKS.indexOf(look)));
     await welcome(page, survey);
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
 

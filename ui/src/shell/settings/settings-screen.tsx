@@ -218,9 +218,10 @@ function TextSizeSection() {
   );
 }
 
+// Each language is named in its own words, whichever is chosen.
 const LANGUAGES = [
-  { code: 'en', label: 'English' },
-  { code: 'ru', label: 'Русский' },
+  { code: 'en', label: 'settings.langEn' },
+  { code: 'ru', label: 'settings.langRu' },
 ];
 
 function LanguageSection() {
@@ -240,7 +241,7 @@ function LanguageSection() {
               useLocaleStore.getState().setLocale(code);
             }}
           >
-            {label}
+            {t(label)}
           </button>
         ))}
       </div>
