@@ -1,52 +1,49 @@
 // Texts of the game library and runner: the "games." entries of the hub's dictionary.
 import { fill, translate, useLocaleStore } from '../base/i18n';
 
-const KEYS = [
-  'close',
-  'loading',
-  'loadTimeout',
-  'frameError',
-  'backToGames',
-  'niceGame',
-  'score',
-  'continue',
-  'backToHub',
-  'games',
-  'back',
-  'installedCount',
-  'filterAll',
-  'filterInstalled',
-  'filterPuzzle',
-  'filterAction',
-  'filterCards',
-  'filterMusic',
-  'catalogFailed',
-  'retry',
-  'noGames',
-  'checkBack',
-  'gamesHeading',
-  'musicHeading',
-  'arcadeLabel',
-  'play',
-  'install',
-  'update',
-  'playAnyway',
-  'downloading',
-  'installing',
-  'unpacking',
-  'newBadge',
-  'newVersion',
-  'newVersionBare',
-  'removeGame',
-  'remove',
-  'tapToConfirm',
-  'tapAgain',
-  'downloadFailed',
-  'updateBadge',
-  'tracks',
-] as const;
-
-export type GameTextKey = (typeof KEYS)[number];
+export type GameTextKey =
+  | 'close'
+  | 'loading'
+  | 'loadTimeout'
+  | 'frameError'
+  | 'backToGames'
+  | 'niceGame'
+  | 'score'
+  | 'continue'
+  | 'backToHub'
+  | 'games'
+  | 'back'
+  | 'installedCount'
+  | 'filterAll'
+  | 'filterInstalled'
+  | 'filterPuzzle'
+  | 'filterAction'
+  | 'filterCards'
+  | 'filterMusic'
+  | 'catalogFailed'
+  | 'retry'
+  | 'noGames'
+  | 'checkBack'
+  | 'gamesHeading'
+  | 'musicHeading'
+  | 'arcadeLabel'
+  | 'play'
+  | 'install'
+  | 'update'
+  | 'playAnyway'
+  | 'downloading'
+  | 'installing'
+  | 'unpacking'
+  | 'newBadge'
+  | 'newVersion'
+  | 'newVersionBare'
+  | 'removeGame'
+  | 'remove'
+  | 'tapToConfirm'
+  | 'tapAgain'
+  | 'downloadFailed'
+  | 'updateBadge'
+  | 'tracks';
 export type GameTextFn = (key: GameTextKey, values?: Record<string, string | number>) => string;
 
 export function gameText(locale: string, key: GameTextKey, values: Record<string, string | number> = {}): string {

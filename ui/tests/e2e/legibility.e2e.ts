@@ -91,6 +91,26 @@ async function topDialog(page: Page): Promise<string | null> {
   });
 }
 
+/**
+ * Toasts leave after four seconds, sooner than a slow machine measures them: a copy of the stack, drawn
+ * the same way, stays for the measurement.
+ */
+async function measureToasts(page: Page, survey: Survey, name: string): Promise<void> {
+  await page.evaluate(() => {
+    const stack = document.querySelector('.toast-stack');
+    if (!stack) throw new Error('no toasts');
+    const copy = stack.cloneNode(true) as HTMLElement;
+    copy.setAttribute('data-probe-toasts', '');
+    document.body.append(copy);
+  });
+  await page.waitForTimeout(400); // it slides in from transparent
+  try {
+    await survey.measure(name, '[data-probe-toasts]');
+  } finally {
+    await page.evaluate(() => document.querySelector('[data-probe-toasts]')?.remove());
+  }
+}
+
 async function signIn(page: Page, survey: Survey, walletName: string): Promise<void> {
   await page.goto(`${stack.origin}/`);
   const form = page.locator('[data-screen="sign-in"]');
@@ -119,11 +139,11 @@ async function signIn(page: Page, survey: Survey, walletName: string): Promise<v
 /** The first visit's welcome: the login toast, then each dialog measured as it comes to the top and closed. */
 async function welcome(page: Page, survey: Survey): Promise<void> {
   await page.locator('.toast').first().waitFor({ timeout: 15_000 });
-  await survey.measure('toast-login', '.toast-stack');
-  const closers = ['[data-probe-top] [aria-label="Close"]', '[data-probe-top] .gift-later', '[data-probe-top] .btn-ghost'];
+  await measureToasts(page, survey, 'toast-login');
+  const closers = ['[data-probe-top] .cookie-close', '[data-probe-top] .gift-later', '[data-probe-top] .btn-ghost'];
   const seen = new Map<string, number>();
   const deadline = Date.now() + 45_000;
-  for (let quiet = 0; quiet < 25 && Date.now() < deadline; ) {
+  for (let quiet = 0; quiet < 50 && Date.now() < deadline; ) {
     const top = await topDialog(page);
     if (!top) {
       quiet += 1;
@@ -151,7 +171,7 @@ async function welcome(page: Page, survey: Survey): Promise<void> {
       }
     }
   }
-  expect([...seen.keys()].length, `welcome dialogs seen: ${[...seen.keys()].join(', ')}`).toBeGreaterThanOrEqual(3);
+  expect([...seen.keys()], 'the cookie and the gift were measured').toEqual(expect.arrayContaining(['cookie-modal', 'gift-backdrop']));
 }
 
 const nav = (page: Page, index: number) => page.locator('.bottom-bar button').nth(index);
@@ -178,9 +198,8 @@ describe('every text is legible in every theme', () => {
     // An error as the global handler shows it.
     await page.evaluate(() => window.dispatchEvent(new ErrorEvent('error', { message: 'Probe: the network went away' })));
     await page.locator('.toast-error').waitFor();
-    await survey.measure('toast-error', '.toast-stack');
-    await page.locator('.toast-dismiss').first().click();
-    await page.locator('.toast').first().waitFor({ state: 'detached', timeout: 10_000 }).catch(() => undefined);
+    await measureToasts(page, survey, 'toast-error');
+    await page.locator('.toast').first().waitFor({ state: 'detached', timeout: 15_000 });
 
     // Mining: idle, the tap-speed picker, then running with its countdown.
     await survey.measure('home', '#root');

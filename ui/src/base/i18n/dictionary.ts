@@ -569,4 +569,8 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'auth.queueFull4': { en: 'again — your keys will be picked up once the queue clears.', ru: '— ключи подхватятся, когда очередь освободится.' },
   'auth.noWallet': { en: 'Don\'t have BV Wallet yet?', ru: 'Ещё нет BV Wallet?' },
   'auth.apkDirect': { en: 'APK direct', ru: 'APK напрямую' },
+
+  // Small labels
+  'toast.dismiss': { en: 'Dismiss', ru: 'Закрыть' },
+  'auth.languageGroup': { en: 'Language', ru: 'Язык' },
 };

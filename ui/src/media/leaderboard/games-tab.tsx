@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { type GameChampions, apiService } from '../../mining';
+import { getServerOrigin } from '../../base';
 import { requestGameLaunch, useGameLibraryStore } from '../../games';
 import { fill, t as currentText, useT } from '../../base/i18n';
 import { FullLeaderboard } from './full-leaderboard';
@@ -13,7 +14,11 @@ export function GamesTab({ walletName }: { walletName: string }) {
   const [error, setError] = useState<string | null>(null);
   const [open, setOpen] = useState<GameChampions | null>(null);
   const catalog = useGameLibraryStore((s) => s.catalog);
-  const iconOf = (gameId: string) => catalog.find((e) => e.id === gameId)?.icon;
+  // Catalog icons are paths on the server, which is not this page's origin inside the desktop host.
+  const iconOf = (gameId: string) => {
+    const icon = catalog.find((e) => e.id === gameId)?.icon;
+    return icon?.startsWith('/') ? `${getServerOrigin()}${icon}` : icon;
+  };
 
   useEffect(() => {
     let gone = false;

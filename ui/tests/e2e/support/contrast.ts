@@ -37,7 +37,8 @@ export async function illegibleTexts(page: Page, surface: string): Promise<Illeg
     ([id, selector]) => {
       const style = document.createElement('style');
       style.id = id;
-      style.textContent = `${selector}, ${selector} * { color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important; caret-color: transparent !important; }`;
+      // Confetti is a passing flourish drawn over everything, not a background.
+      style.textContent = `${selector}, ${selector} * { color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important; caret-color: transparent !important; } body > canvas { visibility: hidden !important; }`;
       document.head.append(style);
     },
     [HIDE_STYLE_ID, surface] as const,
