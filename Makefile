@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`. Each bootstraps what it needs.
 SHELL := /bin/bash
 
-.PHONY: all bootstrap build run test bench clean install uninstall package
+.PHONY: all bootstrap build run devnet test bench clean install uninstall package
 
 all: build
 
@@ -13,6 +13,10 @@ build: bootstrap
 
 run: build
 	@scripts/run.sh
+
+# devnet alone, for an app installed with `make install`.
+devnet: build
+	@scripts/devnet.sh
 
 test: build
 	@scripts/test.sh

@@ -21,6 +21,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Source packages of the libraries the Windows build cross-builds (scripts/windows-deps.sh).
+src_list=/etc/apt/sources.list.d/tapquarry-src.sources
+if ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ && ! grep -qs "^deb-src" /etc/apt/sources.list; then
+  echo "[bootstrap] adding Debian's source packages (deb-src) for the Windows build"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm bookworm-updates" \
+    "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $sudo_cmd tee "$src_list" >/dev/null
+  $sudo_cmd apt-get update -qq
+fi
+command -v dotnet >/dev/null || echo "[bootstrap] warning: dotnet (the .NET SDK) is missing; the Windows build fetches the WebView2 SDK with it" >&2
+
 # npm projects: install when the lock file changed since the last install.
 for dir in ui ui/lint sdk devnet/tests bench; do
   [ -f "$root/$dir/package.json" ] || continue

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything in dependency order: SDK (wasm + digests) -> artwork -> UI -> host and devnet.
+# Builds everything in dependency order: SDK (wasm + digests) -> artwork -> UI -> host and devnet ->
+# the Windows host (cross-built).
 # Any failure stops the build: the UI needs the SDK's digests, the host packs the UI.
 set -euo pipefail
 source "$(dirname "$0")/settings.sh"
@@ -51,3 +52,6 @@ fi
 
 echo "[build] native"
 cmake --build "$build_dir" -j "$jobs"
+
+echo "[build] windows"
+BUILD_DIR="$build_dir" JOBS="$jobs" scripts/build-windows.sh

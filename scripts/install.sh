@@ -17,15 +17,25 @@ mkdir -p "$lib" "$prefix/bin" "$prefix/share/applications"
 staging="$(mktemp -d "$lib/.staging-XXXXXX")"
 scripts/release-tree.sh "$host_exe" "$staging"
 chmod 0755 "$staging"
-if [ "$(readlink "$lib/current" 2>/dev/null)" = "$version" ]; then
-  # Reinstalling the running version: swap the tree under the link.
-  mv -T "$lib/$version" "$lib/.old-$version-$$"
+if [ -d "$lib/$version" ]; then
+  # This version may be running from there: swap the trees in one step, so that `current` never
+  # points at nothing, and leave the old tree (now under the staging name) for the next start to
+  # prune instead of deleting it under the running copy.
+  python3 - "$staging" "$lib/$version" <<'PY'
+import ctypes, os, sys
+libc = ctypes.CDLL(None, use_errno=True)
+AT_FDCWD, RENAME_EXCHANGE = -100, 2
+if libc.renameat2(AT_FDCWD, sys.argv[1].encode(), AT_FDCWD, sys.argv[2].encode(), RENAME_EXCHANGE) != 0:
+    sys.exit(f"[install] cannot swap in the new tree: {os.strerror(ctypes.get_errno())}")
+PY
+  mv -T "$staging" "$lib/.old-$version-$$"
+else
+  mv -T "$staging" "$lib/$version"
 fi
-rm -rf "${lib:?}/$version"
-mv -T "$staging" "$lib/$version"
 ln -sfn "$version" "$lib/.current-$$"
 mv -T "$lib/.current-$$" "$lib/current"
-rm -rf "$lib/.old-$version-$$"
+# What was installed by hand is what starts next, not an update still waiting for its first start.
+rm -f "$lib/pending" "$lib/pending-started"
 
 install -m 0755 scripts/launcher.sh "$prefix/bin/tapquarry.new"
 mv -f "$prefix/bin/tapquarry.new" "$prefix/bin/tapquarry"

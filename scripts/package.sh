@@ -2,11 +2,14 @@
 # `make package [VERSION=x.y.z]`: one release of the desktop host, published into a releases folder
 # that devnet serves (RELEASES_DIR, default build/releases):
 #   downloads/tapquarry-<version>-linux-x86_64.tar.gz   the version tree as a tar archive
-#   downloads/….tar.gz.minisig                           its prehashed minisign signature
-#   downloads/tapquarry-latest-linux-x86_64.tar.gz       the same archive for the download fallback
+#   downloads/tapquarry-latest-linux-x86_64.tar.gz      the same archive for the download fallback
+#   downloads/Tapquarry-<version>-setup.exe              the Windows installer (when a Windows build of
+#   downloads/Tapquarry-latest-setup.exe                 this version is at hand), and its fallback copy
 #   deskapp-latest.json                                  the release manifest
 #   version.json                                         the version information, deskapp = <version>
-# The trusted comment binds the signature to the version and file name.
+# Every download has its prehashed minisign signature beside it (<file>.minisig), whose trusted
+# comment binds it to the version and the file name. Every file is written beside its place and
+# renamed into it, so that devnet never serves half of one.
 set -euo pipefail
 source "$(dirname "$0")/settings.sh"
 cd "$root"
@@ -15,6 +18,7 @@ version="${VERSION:-$APP_VERSION}"
 releases="${RELEASES_DIR:-$build_dir/releases}"
 work="$build_dir/package-$version"
 [ -f "${UPDATE_SIGNING_KEY:-}" ] || { echo "[package] UPDATE_SIGNING_KEY names no key file" >&2; exit 1; }
+[[ "$version" =~ ^[0-9]+(\.[0-9]+){2,3}$ ]] || { echo "[package] VERSION must be digits and dots, three or four parts" >&2; exit 1; }
 
 if [ -n "${HOST_EXE:-}" ]; then
   host_exe="$HOST_EXE"  # a host built elsewhere for this version (tests)
@@ -30,31 +34,84 @@ else
   host_exe="$work/native/host/tapquarry"
 fi
 
-name="tapquarry-$version-linux-x86_64.tar.gz"
-scripts/release-tree.sh "$host_exe" "$work/tree"
-mkdir -p "$releases/downloads"
-archive="$releases/downloads/$name"
-tar --format=ustar --owner=0 --group=0 --numeric-owner --sort=name --mtime=@0 \
-  -C "$work/tree" -czf "$archive" .
-minisign -S -s "$UPDATE_SIGNING_KEY" -t "version:$version file:$name" -x "$archive.minisig" -m "$archive" >/dev/null
-cp "$archive" "$releases/downloads/tapquarry-latest-linux-x86_64.tar.gz"
+downloads="$releases/downloads"
+mkdir -p "$downloads"
+staged="$(mktemp -d "$releases/.publish-XXXXXX")"
+trap 'rm -rf "$staged"' EXIT
 
-python3 - "$releases" "$version" "$name" "$SERVER_ORIGIN" "${RELEASE_NOTES:-}" "$root/devnet/releases/version.json" <<'PY'
+# sign <file> <published name>: the signature of <file> as the download <published name>.
+sign() {
+  minisign -S -s "$UPDATE_SIGNING_KEY" -t "version:$version file:$2" -x "$1.minisig" -m "$1" >/dev/null
+}
+# publish <staged file> <name>: signature first, then the file, each renamed into place.
+publish() {
+  mv -f "$1.minisig" "$downloads/$2.minisig"
+  mv -f "$1" "$downloads/$2"
+}
+
+name="tapquarry-$version-linux-x86_64.tar.gz"
+latest="tapquarry-latest-linux-x86_64.tar.gz"
+scripts/release-tree.sh "$host_exe" "$work/tree"
+tar --format=ustar --owner=0 --group=0 --numeric-owner --sort=name --mtime=@0 \
+  -C "$work/tree" -czf "$staged/$name" .
+cp "$staged/$name" "$staged/$latest"
+sign "$staged/$name" "$name"
+sign "$staged/$latest" "$latest"
+cp "$staged/$name.minisig" "$staged/manifest-signature"
+publish "$staged/$name" "$name"
+publish "$staged/$latest" "$latest"
+
+# Windows: the installer around the cross-built tree (scripts/build-windows.sh writes build/windows for
+# the configured version; WINDOWS_TREE names another, as tests do).
+windows_tree="${WINDOWS_TREE:-}"
+if [ -z "$windows_tree" ] && [ "$version" = "$APP_VERSION" ] && [ -f "$build_dir/windows/tapquarry.exe" ]; then
+  windows_tree="$build_dir/windows"
+fi
+setup=""
+if [ -n "$windows_tree" ]; then
+  setup="Tapquarry-$version-setup.exe"
+  host/installer/windows/build-installer.sh "$windows_tree" "$version" "$staged/$setup" >/dev/null
+  cp "$staged/$setup" "$staged/Tapquarry-latest-setup.exe"
+  sign "$staged/$setup" "$setup"
+  sign "$staged/Tapquarry-latest-setup.exe" "Tapquarry-latest-setup.exe"
+  cp "$staged/$setup.minisig" "$staged/windows-signature"
+  publish "$staged/$setup" "$setup"
+  publish "$staged/Tapquarry-latest-setup.exe" "Tapquarry-latest-setup.exe"
+else
+  echo "[package] no Windows build of $version at hand (scripts/build-windows.sh); the Windows installer is left out"
+fi
+
+# The manifest names only files already in place; the version information announces the release last.
+python3 - "$releases" "$staged" "$version" "$name" "$SERVER_ORIGIN" "${RELEASE_NOTES:-}" \
+  "$root/devnet/releases/version.json" "$setup" <<'PY'
 import datetime, json, os, sys
-releases, version, name, origin, notes, default_info = sys.argv[1:]
-signature = open(os.path.join(releases, "downloads", name + ".minisig")).read()
-manifest = {
+releases, staged, version, name, origin, notes, default_info, setup = sys.argv[1:]
+
+def write_beside(path, doc):
+    temp = os.path.join(staged, os.path.basename(path))
+    with open(temp, "w") as out:
+        json.dump(doc, out, indent=2)
+    os.replace(temp, path)
+
+signature = open(os.path.join(staged, "manifest-signature")).read()
+platforms = {"linux-x86_64": {"url": f"{origin}/download/{name}", "signature": signature}}
+if setup:
+    # The installer-kind key is tried first; the plain key serves readers that know only that one.
+    installer = {"url": f"{origin}/download/{setup}",
+                 "signature": open(os.path.join(staged, "windows-signature")).read()}
+    platforms["windows-x86_64-nsis"] = installer
+    platforms["windows-x86_64"] = dict(installer)
+write_beside(os.path.join(releases, "deskapp-latest.json"), {
     "version": version,
     "notes": notes,
     "pub_date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ"),
-    "platforms": {"linux-x86_64": {"url": f"{origin}/download/{name}", "signature": signature}},
-}
-json.dump(manifest, open(os.path.join(releases, "deskapp-latest.json"), "w"), indent=2)
+    "platforms": platforms,
+})
 info_file = os.path.join(releases, "version.json")
 info = json.load(open(info_file if os.path.exists(info_file) else default_info))
 info["deskapp"] = version
 if notes:
     info["notes"] = notes
-json.dump(info, open(info_file, "w"), indent=2)
+write_beside(info_file, info)
 PY
-echo "[package] $archive (+ .minisig), manifest and version information in $releases"
+echo "[package] $downloads/$name (+ .minisig, and as $latest)${setup:+, $setup (+ .minisig, and as Tapquarry-latest-setup.exe)}, manifest and version information in $releases"

@@ -19,25 +19,14 @@ trap 'exit 0' INT
 trap 'exit 143' TERM
 
 if [ -x "$build_dir/devnet/devnet" ]; then
-  # The UI is built against this origin, so another port would leave it talking to nobody.
-  if (exec 3<>"/dev/tcp/127.0.0.1/$DEVNET_PORT") 2>/dev/null; then
-    echo "[run] port $DEVNET_PORT is already in use (another devnet or 'make run'?). Stop it and try again." >&2
-    exit 1
-  fi
-  state_dir="${XDG_STATE_HOME:-$HOME/.local/state}/tapquarry-devnet"
-  mkdir -p "$state_dir"
-  # `make package` publishes into build/releases; without it devnet offers no update.
-  releases=()
-  [ -d "$build_dir/releases" ] && releases=(--releases-dir "$build_dir/releases")
   # Straight to the terminal: a pipe through another process would die with it on Ctrl-C and take
-  # devnet's last lines along.
-  "$build_dir/devnet/devnet" --port "$DEVNET_PORT" --data "$state_dir" "${releases[@]}" &
+  # devnet's last lines along. devnet.sh refuses a taken port and then becomes devnet itself.
+  scripts/devnet.sh &
   devnet_pid=$!
   until (exec 3<>"/dev/tcp/127.0.0.1/$DEVNET_PORT") 2>/dev/null; do
     kill -0 "$devnet_pid" 2>/dev/null || { echo "[run] devnet did not start" >&2; exit 1; }
     sleep 0.1
   done
-  echo "[run] devnet state: $state_dir · wallet page and API: $SERVER_ORIGIN"
 fi
 
 # The tray icon is read relative to the working directory. In the background, so that a signal to

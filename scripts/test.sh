@@ -13,6 +13,9 @@ node ui/lint/node_modules/dependency-cruiser/bin/dependency-cruise.mjs --config 
 echo "[test] ctest"
 ctest --test-dir "$build_dir" --output-on-failure -j "${JOBS:-2}"
 
+echo "[test] windows (wine)"
+ctest --test-dir "$build_dir/windows-cmake" --output-on-failure -j 1
+
 if [ -f ui/package.json ]; then
   echo "[test] ui unit"
   (cd ui && npm run --silent test)

@@ -84,6 +84,7 @@ runGame({
     function closeCombo() {
       if (combo >= 3) {
         ctx.addScore(combo * 10);
+        ctx.sound('clear');
         banner = { text: ctx.t('combo', { n: combo }), t: 0 };
       }
       combo = 0;
@@ -94,6 +95,7 @@ runGame({
       if (thing.bomb) {
         lives -= 1;
         hurt = 0.4;
+        ctx.sound('hit');
         for (let i = 0; i < 24; i += 1) spark(thing.x, thing.y, ctx.colours.hot);
         showInfo();
         closeCombo();
@@ -104,6 +106,7 @@ runGame({
       combo += 1;
       lastCut = ctx.time;
       ctx.addScore(10);
+      ctx.sound('tap');
       // the two halves fly apart across the cut
       const nx = -(by - ay);
       const ny = bx - ax;
@@ -125,6 +128,7 @@ runGame({
       over = true;
       blade = null;
       closeCombo();
+      ctx.sound('lose');
       ctx.after(0.9, ctx.end);
     }
 

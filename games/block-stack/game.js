@@ -3,7 +3,7 @@
 import { pieceColours, roundedRect, text } from './kit/draw.js';
 import { runGame } from './kit/game.js';
 import {
-  cellsOf, clearLines, collides, createBag, dropPosition, emptyBoard, gravitySeconds, HIDDEN_ROWS, HEIGHT, KINDS,
+  cellsOf, clearLines, collides, createBag, dropPosition, emptyBoard, gravitySeconds, gravityStep, HIDDEN_ROWS, HEIGHT, KINDS,
   levelFor, linePoints, lock, rotate, shift, spawnPiece, WIDTH,
 } from './rules.js';
 
@@ -11,8 +11,9 @@ const MARATHON_LINES = 150;
 const LOCK_DELAY_S = 0.5;
 const MAX_LOCK_RESETS = 15;
 const BOT_ACTION_S = 0.07;
-const REPEAT_DELAY_S = 0.22;
-const REPEAT_EVERY_S = 0.06;
+// A held move waits before repeating, then repeats at a steady rate; the keyboard's own repeat is ignored.
+const REPEAT_DELAY_S = 0.17;
+const REPEAT_EVERY_S = 0.05;
 const REPEATING = ['left', 'right', 'soft'];
 const BUTTONS = [
   { action: 'left', label: '◀' }, { action: 'right', label: '▶' }, { action: 'rotate', label: '⟳' },
@@ -47,12 +48,12 @@ runGame({
   texts: {
     en: {
       title: 'Block Stack',
-      goal: 'Fit the falling blocks into full lines. ←→ move, ↑ turn, ↓ drop faster, Space drops, C holds. On touch: drag, tap to turn, swipe down to drop.',
+      goal: 'Fit the falling blocks into full lines. ←→ move, ↑ turn, ↓ drop faster, Space drops, C holds, P pauses. On touch: drag, tap to turn, swipe down to drop.',
       hold: 'Hold', next: 'Next', level: 'Level', lines: 'Lines', info: 'Lv {level} · {lines}',
     },
     ru: {
       title: 'Блок-стек',
-      goal: 'Складывайте падающие блоки в полные линии. ←→ двигать, ↑ повернуть, ↓ быстрее, Пробел бросить, C отложить. На экране: тяните, касание поворачивает, смахните вниз.',
+      goal: 'Складывайте падающие блоки в полные линии. ←→ двигать, ↑ повернуть, ↓ быстрее, Пробел бросить, C отложить, P пауза. На экране: тяните, касание поворачивает, смахните вниз.',
       hold: 'Запас', next: 'Далее', level: 'Уровень', lines: 'Линии', info: 'Ур. {level} · {lines}',
     },
   },
@@ -60,7 +61,7 @@ runGame({
     let board = emptyBoard();
     const nextKind = createBag(ctx.random);
     const queue = [nextKind(), nextKind(), nextKind()];
-    let piece = spawnPiece(nextKind());
+    let piece = /** @type {NonNullable<ReturnType<typeof spawnPiece>>} */ (spawnPiece(nextKind(), board));
     let held = null;
     let canHold = true;
     let lines = 0;
@@ -73,7 +74,7 @@ runGame({
     let plan = null;
     let botWait = 0;
     let drag = null;
-    let pressed = null; // a held button: { action, wait } repeats moves like a held key
+    let pressed = null; // a held button or key: { action, wait, key } repeats the move
     let layout = { x: 0, y: 0, cell: 24, side: 0, buttons: [] };
 
     const showInfo = () => ctx.setInfo('info', { level, lines });
@@ -85,17 +86,19 @@ runGame({
     }
 
     function spawn(kind) {
-      piece = spawnPiece(kind);
+      const next = spawnPiece(kind, board);
       fall = 0;
       lockTimer = 0;
       lockResets = 0;
       plan = null;
-      if (collides(board, piece)) finish();
+      if (next) piece = next;
+      else finish();
     }
 
     function finish() {
       if (over) return;
       over = true;
+      ctx.sound('lose');
       ctx.after(0.8, ctx.end);
     }
 
@@ -103,6 +106,7 @@ runGame({
       board = lock(board, piece);
       const result = clearLines(board);
       board = result.board;
+      ctx.sound(result.cleared ? 'clear' : 'drop');
       if (result.cleared) {
         lines += result.cleared;
         ctx.addScore(linePoints(result.cleared, level));
@@ -127,8 +131,8 @@ runGame({
     }
 
     const actions = {
-      left: () => tryMove(-1, 0),
-      right: () => tryMove(1, 0),
+      left: () => tryMove(-1, 0) && (ctx.sound('move'), true),
+      right: () => tryMove(1, 0) && (ctx.sound('move'), true),
       soft: () => {
         if (tryMove(0, 1)) ctx.addScore(1);
       },
@@ -152,6 +156,7 @@ runGame({
     function turn(direction) {
       const turned = rotate(board, piece, direction);
       if (!turned) return;
+      if (turned !== piece) ctx.sound('turn');
       piece = turned;
       if (lockTimer > 0 && lockResets < MAX_LOCK_RESETS) {
         lockTimer = 0;
@@ -195,14 +200,20 @@ runGame({
           act('hard');
         }
       },
-      key(key) {
+      key(key, press) {
         const map = {
           ArrowLeft: 'left', ArrowRight: 'right', ArrowDown: 'soft', ArrowUp: 'rotate', x: 'rotate', X: 'rotate',
           z: 'rotateBack', Z: 'rotateBack', ' ': 'hard', c: 'hold', C: 'hold', Shift: 'hold',
         };
-        if (!map[key]) return false;
-        act(map[key]);
+        const action = map[key];
+        if (!action) return false;
+        if (press?.repeat) return true; // held keys repeat on the game's own delay and rate
+        act(action);
+        if (REPEATING.includes(action)) pressed = { action, wait: REPEAT_DELAY_S, key };
         return true;
+      },
+      keyUp(key) {
+        if (pressed?.key === key) pressed = null;
       },
       pointer(kind, x, y) {
         if (kind === 'down') {
@@ -210,13 +221,13 @@ runGame({
           if (button) {
             act(button.action);
             drag = null;
-            pressed = REPEATING.includes(button.action) ? { action: button.action, wait: REPEAT_DELAY_S } : null;
+            pressed = REPEATING.includes(button.action) ? { action: button.action, wait: REPEAT_DELAY_S, key: '' } : null;
             return;
           }
           drag = { x, y, startX: x, startY: y, moved: false };
           return;
         }
-        if (kind === 'up') pressed = null;
+        if (kind === 'up' && pressed?.key === '') pressed = null;
         if (!drag) return;
         if (kind === 'move') {
           // Dragging sideways moves a column per cell width.
@@ -245,19 +256,9 @@ runGame({
           act(pressed.action);
           pressed.wait = REPEAT_EVERY_S;
         }
-        fall += dt;
-        const onGround = !shift(board, piece, 0, 1);
-        if (onGround) {
-          lockTimer += dt;
-          if (lockTimer >= LOCK_DELAY_S) settle();
-          return;
-        }
-        lockTimer = 0;
-        const every = gravitySeconds(level);
-        while (fall >= every) {
-          fall -= every;
-          if (!tryMove(0, 1)) break;
-        }
+        const next = gravityStep(board, piece, { fall, lockTimer }, dt, gravitySeconds(level), LOCK_DELAY_S);
+        ({ piece, fall, lockTimer } = next);
+        if (next.lock) settle();
       },
       resize() {
         const cell = Math.floor(Math.min((ctx.height - 100) / (HEIGHT - HIDDEN_ROWS), (ctx.width - 130) / WIDTH));

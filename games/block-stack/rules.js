@@ -60,8 +60,17 @@ export function cellsOf(piece) {
   });
 }
 
-export function spawnPiece(kind) {
-  return { kind, rotation: 0, x: kind === 'O' ? 4 : 3, y: 0 };
+export function spawnPiece(kind, board = null) {
+  // In the top visible rows, so the new piece shows at once; raised into the hidden rows when the stack is
+  // there; null when it fits nowhere (the game is over).
+  const top = Math.min(...SHAPES[kind].cells.map(([, cy]) => cy));
+  const piece = { kind, rotation: 0, x: kind === 'O' ? 4 : 3, y: HIDDEN_ROWS - top };
+  if (!board) return piece;
+  for (let lift = 0; lift <= HIDDEN_ROWS; lift += 1) {
+    const raised = { ...piece, y: piece.y - lift };
+    if (!collides(board, raised)) return raised;
+  }
+  return null;
 }
 
 /** @param {Board} board @param {Piece} piece */
@@ -135,4 +144,29 @@ export function createBag(random) {
     if (!bag.length) bag = random.shuffle(KINDS.slice());
     return /** @type {string} */ (bag.pop());
   };
+}
+
+/**
+ * One simulation step of gravity and lock delay. `fall` is the time gathered towards the next row; it
+ * gathers only while the piece can fall, so a piece pushed off a ledge starts falling afresh instead of
+ * dropping all the rows its wait on the ledge would have paid for.
+ * @returns {{ piece: object, fall: number, lockTimer: number, lock: boolean }}
+ */
+export function gravityStep(board, piece, { fall, lockTimer }, dt, every, lockDelay) {
+  if (!shift(board, piece, 0, 1)) {
+    const waited = lockTimer + dt;
+    return { piece, fall: 0, lockTimer: waited, lock: waited >= lockDelay };
+  }
+  let next = piece;
+  let gathered = fall + dt;
+  while (gathered >= every) {
+    gathered -= every;
+    const lower = shift(board, next, 0, 1);
+    if (!lower) {
+      gathered = 0;
+      break;
+    }
+    next = lower;
+  }
+  return { piece: next, fall: gathered, lockTimer: 0, lock: false };
 }

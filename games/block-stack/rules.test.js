@@ -2,8 +2,8 @@
 import { describe, expect, it } from 'vitest';
 import { createRandom } from '../kit/random.js';
 import {
-  cellsOf, clearLines, collides, createBag, dropPosition, emptyBoard, HEIGHT, KINDS, levelFor, linePoints, lock, rotate,
-  spawnPiece, WIDTH,
+  cellsOf, clearLines, collides, createBag, dropPosition, emptyBoard, gravityStep, HEIGHT, HIDDEN_ROWS, KINDS, levelFor, linePoints, lock,
+  rotate, spawnPiece, WIDTH,
 } from './rules.js';
 
 const sorted = (cells) => cells.map(([x, y]) => `${x},${y}`).sort();
@@ -84,5 +84,50 @@ describe('block-stack bag', () => {
     for (let run = 0; run < 3; run += 1) {
       expect(Array.from({ length: 7 }, next).sort()).toEqual(KINDS.slice().sort());
     }
+  });
+});
+
+describe('block-stack spawning', () => {
+  it.each(KINDS)('%s appears in the visible rows at once', (kind) => {
+    const piece = spawnPiece(kind, emptyBoard());
+    for (const [, y] of cellsOf(piece)) expect(y).toBeGreaterThanOrEqual(HIDDEN_ROWS);
+    for (const [, y] of cellsOf(piece)) expect(y).toBeLessThan(HIDDEN_ROWS + 2);
+  });
+
+  it('rises into the hidden rows over a high stack, and finds no room over a full top', () => {
+    const board = emptyBoard();
+    for (let y = HIDDEN_ROWS; y < HEIGHT; y += 1) board[y][4] = 1;
+    const raised = spawnPiece('T', board);
+    expect(raised).not.toBeNull();
+    expect(Math.max(...cellsOf(raised).map(([, y]) => y))).toBeLessThan(HIDDEN_ROWS);
+    for (let y = 0; y < HEIGHT; y += 1) board[y][4] = 1;
+    expect(spawnPiece('T', board)).toBeNull();
+  });
+});
+
+describe('block-stack gravity', () => {
+  const every = 1; // a row a second (level 1)
+  const dt = 1 / 60;
+  it('a piece slid off a ledge falls one row at a time, not the rows its wait on the ledge paid for', () => {
+    const board = emptyBoard();
+    for (let x = 0; x < 4; x += 1) board[10][x] = 1; // a ledge on the left
+    let piece = { kind: 'O', rotation: 0, x: 0, y: 8 }; // resting on it
+    let timing = { fall: 0, lockTimer: 0 };
+    for (let i = 0; i < 25; i += 1) ({ piece, ...timing } = gravityStep(board, piece, timing, dt, every, 0.5)); // ~0.4 s on the ledge
+    expect(piece.y).toBe(8);
+    piece = { ...piece, x: 4 }; // slid off
+    const next = gravityStep(board, piece, timing, dt, every, 0.5);
+    expect(next.piece.y).toBe(8);
+    expect(next.lock).toBe(false);
+  });
+
+  it.each([
+    ['falls a row once a row’s time has gathered', 61, 1],
+    ['falls two rows after two rows’ times', 121, 2],
+  ])('%s', (_name, steps, rows) => {
+    let piece = { kind: 'T', rotation: 0, x: 3, y: 2 };
+    let timing = { fall: 0, lockTimer: 0 };
+    for (let i = 0; i < steps; i += 1) ({ piece, ...timing } = gravityStep(emptyBoard(), piece, timing, dt, every, 0.5));
+    expect(piece.y).toBe(2 + rows);
   });
 });

@@ -23,8 +23,10 @@ const FOLD_WIN_S = 1.5;
 const CLOSE_S = 2.2;
 const DEAL_S = 0.25; // a dealt card slides in
 const PRESETS = [['min', 0], ['halfPot', 0.5], ['pot', 1], ['max', Infinity]]; // raise sizes as parts of the pot
-// Keys by letter, and the same keys on a Russian layout.
-const KEYS = { f: 'fold', а: 'fold', c: 'call', с: 'call', r: 'raise', к: 'raise', a: 'all-in', ф: 'all-in', l: 'leave', д: 'leave' };
+// Keys by letter (the kit gives the same letters on a Russian layout).
+const KEYS = { f: 'fold', c: 'call', r: 'raise', a: 'all-in', l: 'leave' };
+const HISTORY_KEPT = 40;
+const HISTORY_SHOWN = 12;
 
 const categoryKey = (value) => (value[0] === 8 && value[1] === 14 ? 'royal' : CATEGORIES[value[0]]);
 
@@ -35,7 +37,8 @@ runGame({
   texts: {
     en: {
       title: 'Card Table',
-      goal: 'No-limit hold’em against the computer. Blinds rise every 10 hands; the table ends when one of you has every chip. Keys: F fold, C check/call, R raise, A all-in.',
+      goal: 'No-limit hold’em against the computer. Blinds rise every 10 hands; the table ends when one of you has every chip. Keys: F fold, C check/call, R raise, A all-in, H hand history.',
+      history: 'History', historyTitle: 'Hands at this table', noHands: 'No hand finished yet', historyLine: '#{n}  {line}', yourChips: 'you {change}',
       over: 'Hands played',
       you: 'You', name1: 'Ada', name2: 'Boris', name3: 'Clara', name4: 'Dmitri', name5: 'Elena',
       opponents: 'Opponents', setupLine: 'Stacks {stack} · blinds {small}/{big}, rising every {n} hands', deal: 'Deal',
@@ -50,7 +53,8 @@ runGame({
     },
     ru: {
       title: 'Покер',
-      goal: 'Безлимитный холдем против компьютера. Блайнды растут каждые 10 раздач; стол доигрывается, пока все фишки не окажутся у одного. Клавиши: F — фолд, C — чек/колл, R — рейз, A — ва-банк.',
+      goal: 'Безлимитный холдем против компьютера. Блайнды растут каждые 10 раздач; стол доигрывается, пока все фишки не окажутся у одного. Клавиши: F — фолд, C — чек/колл, R — рейз, A — ва-банк, H — история раздач.',
+      history: 'История', historyTitle: 'Раздачи за этим столом', noHands: 'Ни одна раздача ещё не закончена', historyLine: '№{n}  {line}', yourChips: 'вы {change}',
       over: 'Сыграно раздач',
       you: 'Вы', name1: 'Ада', name2: 'Борис', name3: 'Клара', name4: 'Дмитрий', name5: 'Елена',
       opponents: 'Соперники', setupLine: 'Стек {stack} · блайнды {small}/{big}, растут каждые {n} раздач', deal: 'Раздать',
@@ -79,8 +83,11 @@ runGame({
     let waiting = 0; // id of the scheduled step (0: none); a newer step or a skip makes older ones void
     let lastId = 0;
     let view = { scale: 1, x: 0, y: 0 };
-    let boxes = { chips: [], deal: null, leave: null, presets: [], minus: null, plus: null, track: null, actions: {} };
+    let boxes = { chips: [], deal: null, leave: null, history: null, presets: [], minus: null, plus: null, track: null, actions: {} };
     let dragging = false;
+    const history = []; // the table's finished hands, newest last: { n, line, hand, change }
+    let showHistory = false;
+    let stackAtDeal = 0;
 
     const name = (seat) => ctx.t(players[seat].name);
     const colourOf = (token) => () => ctx.colours[token]; // read when drawn: the theme may change
@@ -116,7 +123,9 @@ runGame({
       if (handsPlayed > 0) button = nextButton(stacks, button);
       handsPlayed += 1;
       const [small, big] = blinds();
+      stackAtDeal = stacks[0];
       hand = dealHand({ stacks, button, smallBlind: small, bigBlind: big, deck: ctx.random.shuffle([...DECK]) });
+      ctx.sound('tap');
       said = players.map(() => null);
       dealtAt = { holes: ctx.time, board: [] };
       banner = null;
@@ -150,6 +159,7 @@ runGame({
       hand = playAction(hand, action);
       const last = hand.betting.lastAction;
       said[last.seat] = last.type;
+      ctx.sound(last.type === 'fold' ? 'miss' : last.type === 'check' ? 'tap' : 'place');
       proceed();
     }
 
@@ -164,6 +174,9 @@ runGame({
       if (split) line = { key: 'split', vars: { n: net[top] } };
       const value = result.values[top];
       banner = { ...line, hand: value ? categoryKey(value) : '', colour: colourOf(top === 0 ? 'accent' : 'ink'), seat: top };
+      history.push({ n: handsPlayed, line, hand: banner.hand, change: stacks[0] - stackAtDeal });
+      if (history.length > HISTORY_KEPT) history.shift();
+      ctx.sound(top === 0 ? 'win' : 'score');
       later(result.showdown ? SHOWDOWN_S : FOLD_WIN_S, dealNext);
     }
 
@@ -178,6 +191,29 @@ runGame({
       if (phase === 'setup') return ctx.end();
       waiting = 0;
       closeTable('left', colourOf('ink'));
+    }
+
+    function drawHistory(g, colours) {
+      const felt = feltColours(colours);
+      g.fillStyle = 'rgba(5, 5, 7, 0.86)';
+      g.fillRect(0, 40, VIEW.width, 440);
+      text(g, ctx.t('historyTitle'), VIEW.width / 2, 66, 18, felt.ink, colours.font, 800);
+      const shown = history.slice(-HISTORY_SHOWN).reverse();
+      if (!shown.length) text(g, ctx.t('noHands'), VIEW.width / 2, 110, 14, felt.soft, colours.font, 600);
+      shown.forEach((entry, i) => {
+        const y = 100 + i * 30;
+        const said = ctx.t(entry.line.key, { ...entry.line.vars, name: entry.line.vars?.name ? ctx.t(entry.line.vars.name) : '', n: ctx.number(entry.line.vars?.n ?? 0) });
+        const line = ctx.t('historyLine', { n: entry.n, line: entry.hand ? ctx.t('withHand', { line: said, hand: ctx.t(entry.hand) }) : said });
+        g.font = `600 13px ${colours.font}`;
+        g.fillStyle = felt.ink;
+        g.textAlign = 'left';
+        g.textBaseline = 'middle';
+        g.fillText(line, 16, y, VIEW.width - 120);
+        const sign = entry.change > 0 ? '+' : entry.change < 0 ? '−' : '±';
+        g.fillStyle = entry.change > 0 ? colours.accent : entry.change < 0 ? colours.hot : felt.soft;
+        g.textAlign = 'right';
+        g.fillText(ctx.t('yourChips', { change: `${sign}${ctx.number(Math.abs(entry.change))}` }), VIEW.width - 16, y);
+      });
     }
 
     function playerActs(kind) {
@@ -381,6 +417,14 @@ runGame({
           return;
         }
         if (boxes.leave && hitBox([boxes.leave], x, y) === 0) return leave();
+        if (boxes.history && hitBox([boxes.history], x, y) === 0) {
+          showHistory = !showHistory;
+          return;
+        }
+        if (showHistory && y < 480) {
+          showHistory = false;
+          return;
+        }
         // A tap on the table during the payout goes straight to the next hand.
         if (phase === 'play' && hand?.result && y < 480) return dealNext();
         if (!myTurn()) return;
@@ -404,6 +448,10 @@ runGame({
           if (OPPONENT_CHOICES.includes(count)) opponents = count;
           else if (key === 'Enter' || key === ' ' || lower === 'd') sitDown(opponents);
           else return false;
+          return true;
+        }
+        if (lower === 'h') {
+          showHistory = !showHistory;
           return true;
         }
         if (KEYS[lower] === 'leave') {
@@ -440,6 +488,8 @@ runGame({
         else {
           drawHand(g, colours);
           drawControls(g, colours);
+          if (showHistory) drawHistory(g, colours);
+          boxes.history = drawButton(g, { x: 8, y: 6, w: 92, h: 30 }, { label: ctx.t('history') }, colours);
           boxes.leave = phase === 'play' ? drawButton(g, { x: 340, y: 6, w: 72, h: 30 }, { label: ctx.t('leave') }, colours) : null;
         }
         g.restore();

@@ -4,11 +4,10 @@ import { roundedRect, text } from './kit/draw.js';
 import { runGame } from './kit/game.js';
 import { keyDirection } from './kit/gestures.js';
 import {
-  adjacent, clearRuns, collapse, COLOURS, findMoves, findRuns, hasMove, newBoard, resolve, SIZE, shuffleBoard, swap, wavePoints,
+  adjacent, clearRuns, collapse, COLOURS, findMoves, findRuns, goalFor, hasMove, MOVES_PER_LEVEL, newBoard, resolve, SIZE, shuffleBoard, swap,
+  wavePoints,
 } from './rules.js';
 
-const MOVES_PER_LEVEL = 20;
-const goalFor = (level) => 300 * level * (level + 1); // 600, 1800, 3600, …
 const SWAP_S = 0.14;
 const CLEAR_S = 0.2;
 const FALL_S = 0.22;
@@ -82,16 +81,20 @@ runGame({
     function afterSwap() {
       const swapped = swap(board, phase.a, phase.b);
       if (phase.back) return setPhase('idle');
-      if (!findRuns(swapped).length) return setPhase('swap', { a: phase.a, b: phase.b, back: true });
+      if (!findRuns(swapped).length) {
+        ctx.sound('wrong');
+        return setPhase('swap', { a: phase.a, b: phase.b, back: true });
+      }
       board = swapped;
       movesLeft -= 1;
       showInfo();
-      startClear(1, phase.b);
+      startClear(1, [phase.b, phase.a]); // the special gem goes where the match formed
     }
 
-    function startClear(wave, origin = null) {
+    function startClear(wave, origins = []) {
       const runs = findRuns(board);
-      const result = clearRuns(board, runs, origin);
+      const result = clearRuns(board, runs, origins);
+      ctx.sound(wave > 1 || result.created.length ? 'clear' : 'score');
       const gone = new Set();
       board.forEach((row, y) => row.forEach((g, x) => {
         if (g && (!result.board[y][x] || result.board[y][x] !== g)) gone.add(`${x},${y}`);
@@ -117,9 +120,11 @@ runGame({
         movesLeft = MOVES_PER_LEVEL;
         board = newBoard(ctx.random);
         banner = { text: ctx.t('complete'), t: 0 };
+        ctx.sound('win');
         showInfo();
       } else if (movesLeft <= 0) {
         over = true;
+        ctx.sound('lose');
         ctx.after(0.8, ctx.end);
       } else if (!hasMove(board)) {
         board = shuffleBoard(board, ctx.random);
@@ -149,7 +154,7 @@ runGame({
         const unknown = () => unique++;
         let best = null;
         for (const [a, b] of findMoves(board)) {
-          const { score } = resolve(swap(board, a, b), unknown, b);
+          const { score } = resolve(swap(board, a, b), unknown, [b, a]);
           if (!best || score + ctx.random.next() * 5 > best.score) best = { a, b, score };
         }
         if (best) trySwap(best.a, best.b);

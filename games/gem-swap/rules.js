@@ -58,10 +58,11 @@ function blast(board, x, y, special) {
 
 /**
  * Clears the runs (and whatever special gems among them blast), leaving nulls, and places the special
- * gems the runs earn: at `origin` (the cell the player moved) when it is in the run, else mid-run.
- * @param {Board} board @param {Run[]} runs @param {[number, number] | null} origin
+ * gems the runs earn where the match formed: at a cell the player's swap filled (`origins`, either of
+ * the two) when it is in the run, else mid-run (cascades).
+ * @param {Board} board @param {Run[]} runs @param {[number, number][]} origins
  */
-export function clearRuns(board, runs, origin = null) {
+export function clearRuns(board, runs, origins = []) {
   const next = board.map((row) => row.slice());
   const cleared = new Set();
   const queue = runs.flatMap((run) => run.cells);
@@ -78,8 +79,8 @@ export function clearRuns(board, runs, origin = null) {
   for (const run of runs) for (const [x, y] of run.cells) inRuns.set(key(x, y), (inRuns.get(key(x, y)) ?? 0) + 1);
   for (const run of runs) {
     const crossing = run.cells.find(([x, y]) => inRuns.get(key(x, y)) > 1);
-    const hasOrigin = origin && run.cells.some(([x, y]) => x === origin[0] && y === origin[1]);
-    const at = crossing ?? (hasOrigin ? origin : run.cells[Math.floor(run.cells.length / 2)]);
+    const origin = origins.find(([ox, oy]) => run.cells.some(([x, y]) => x === ox && y === oy));
+    const at = crossing ?? origin ?? run.cells[Math.floor(run.cells.length / 2)];
     let special = null;
     if (crossing || run.cells.length >= 5) special = 'bomb';
     else if (run.cells.length === 4) special = run.across ? 'row' : 'col';
@@ -122,14 +123,14 @@ export function collapse(board, nextColour) {
 /** Points for gems cleared in the n-th wave of a move (cascades pay more). */
 export const wavePoints = (cleared, wave) => cleared * 10 * wave;
 
-/** Plays out a move's matches and cascades to a still board. */
-export function resolve(board, nextColour, origin = null) {
+/** Plays out a move's matches and cascades to a still board; `origins`: the cells the swap filled. */
+export function resolve(board, nextColour, origins = []) {
   let current = board;
   let score = 0;
   let waves = 0;
   for (let runs = findRuns(current); runs.length; runs = findRuns(current)) {
     waves += 1;
-    const result = clearRuns(current, runs, waves === 1 ? origin : null);
+    const result = clearRuns(current, runs, waves === 1 ? origins : []);
     score += wavePoints(result.cleared, waves);
     current = collapse(result.board, nextColour).board;
   }
@@ -191,3 +192,7 @@ export function shuffleBoard(board, random) {
   }
   return newBoard(random, board.length);
 }
+
+/** The score a level asks for within its moves: a steady climb (700, 950, 1200, …) that skill keeps up with. */
+export const MOVES_PER_LEVEL = 20;
+export const goalFor = (level) => 700 + 250 * (level - 1);

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { createRandom } from '../kit/random.js';
-import { clearRuns, collapse, findMoves, findRuns, gem, hasMove, newBoard, resolve, shuffleBoard } from './rules.js';
+import { clearRuns, collapse, COLOURS, findMoves, findRuns, gem, goalFor, hasMove, MOVES_PER_LEVEL, newBoard, resolve, shuffleBoard, swap } from './rules.js';
 
 /** Board from rows of letters: A-F colours, '.' empty. */
 const board = (...rows) => rows.map((row) => [...row].map((c) => (c === '.' ? null : gem(c.charCodeAt(0) - 65))));
@@ -28,10 +28,18 @@ describe('gem-swap match detection', () => {
 describe('gem-swap clears, specials and cascades', () => {
   it('four in a line leave a line gem where the player moved it', () => {
     const start = board('BAAAA', 'CBCBC', 'BCBCB');
-    const result = clearRuns(start, findRuns(start), [2, 0]);
+    const result = clearRuns(start, findRuns(start), [[2, 0]]);
     expect(result.cleared).toBe(4);
     expect(result.board[0][2]).toEqual(gem(0, 'row'));
     expect(letters(result.board)[0]).toBe('B.A..');
+  });
+
+  it('leaves the special gem where the match formed, also when it formed at the cell the gem left', () => {
+    // B at (0,0) dragged down to (0,1): the A coming up completes the line at (0,0)
+    const start = board('BAAA', 'ACBC', 'CBCB');
+    const after = swap(start, [0, 0], [0, 1]);
+    const result = clearRuns(after, findRuns(after), [[0, 1], [0, 0]]);
+    expect(result.board[0][0]).toEqual(gem(0, 'row'));
   });
 
   it('an L shape leaves a bomb at the corner', () => {
@@ -106,4 +114,34 @@ describe('gem-swap moves and shuffles', () => {
     expect(hasMove(shuffled)).toBe(true);
     expect(findRuns(shuffled)).toEqual([]);
   });
+});
+
+describe('gem-swap level goals', () => {
+  // A player making any matching move at random, twenty moves a level: the curve must let them climb.
+  function levelsByRandomPlay(seed) {
+    const random = createRandom(seed);
+    let board = newBoard(random);
+    let level = 1;
+    for (let move = 0, score = 0; move < MOVES_PER_LEVEL; move += 1) {
+      if (!hasMove(board)) board = shuffleBoard(board, random);
+      const [a, b] = random.pick(findMoves(board));
+      const result = resolve(swap(board, a, b), () => random.int(COLOURS), [b, a]);
+      board = result.board;
+      score += result.score;
+      if (score >= goalFor(level)) {
+        level += 1;
+        score = 0;
+        move = -1;
+        board = newBoard(random);
+      }
+    }
+    return level - 1;
+  }
+
+  it('random play clears the first levels, and every goal stays within reach of the moves', () => {
+    const levels = Array.from({ length: 8 }, (_, i) => levelsByRandomPlay(i + 1));
+    expect(Math.min(...levels)).toBeGreaterThanOrEqual(1);
+    expect(levels.reduce((a, b) => a + b, 0) / levels.length).toBeGreaterThanOrEqual(2);
+    for (let level = 2; level <= 10; level += 1) expect(goalFor(level) / goalFor(level - 1)).toBeLessThan(1.4);
+  }, 30_000);
 });

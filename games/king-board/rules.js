@@ -189,14 +189,26 @@ export function perft(pos, depth) {
   return count;
 }
 
-/** Neither side can mate: kings alone, or with a single knight or bishop. */
+/**
+ * Neither side can mate: kings alone, with a single knight, or with bishops only that all stand on
+ * squares of one colour (any number, either side).
+ */
 function insufficientMaterial(board) {
-  const rest = board.filter((p) => p && p.toLowerCase() !== 'k');
-  return rest.length === 0 || (rest.length === 1 && 'nb'.includes(rest[0].toLowerCase()));
+  const rest = [];
+  board.forEach((p, sq) => p && p.toLowerCase() !== 'k' && rest.push([p.toLowerCase(), sq]));
+  if (rest.length === 1 && rest[0][0] === 'n') return true;
+  const shade = (sq) => (sq + Math.floor(sq / 8)) % 2;
+  return rest.every(([p, sq]) => p === 'b' && shade(sq) === shade(rest[0][1]));
 }
 
-/** The position's key for repetition: placement, side to move, castling rights and en passant square. */
-export const repetitionKey = (pos) => toFen(pos).split(' ').slice(0, 4).join(' ');
+/**
+ * The position's key for repetition: placement, side to move, castling rights, and the en passant
+ * square only when a pawn can take there (otherwise the position is the same as without it).
+ */
+export function repetitionKey(pos) {
+  const canTakeEnPassant = pos.ep >= 0 && legalSuccessors(pos).some((s) => s.move.enPassant);
+  return toFen(canTakeEnPassant ? pos : { ...pos, ep: -1 }).split(' ').slice(0, 4).join(' ');
+}
 
 /**
  * How the game stands: 'checkmate', 'stalemate', 'fifty-move', 'repetition' (the third time, `history`
@@ -209,4 +221,29 @@ export function gameStatus(pos, history = []) {
   if (history.filter((k) => k === key).length >= 2) return 'repetition';
   if (insufficientMaterial(pos.board)) return 'insufficient';
   return 'playing';
+}
+
+/** A move in standard algebraic notation (Nf3, exd5, O-O, e8=Q+, Qxf7#), for the move list. */
+export function moveName(pos, move) {
+  const piece = pos.board[move.from].toUpperCase();
+  let name;
+  if (move.castle) {
+    name = move.castle === 'short' ? 'O-O' : 'O-O-O';
+  } else {
+    const takes = pos.board[move.to] || move.enPassant ? 'x' : '';
+    if (piece === 'P') {
+      name = `${takes ? FILES[move.from % 8] : ''}${takes}${squareName(move.to)}${move.promotion ? `=${move.promotion.toUpperCase()}` : ''}`;
+    } else {
+      // Another piece of the kind reaching the same square: name the file, else the rank, else both.
+      const rivals = legalMoves(pos).filter((m) => m.to === move.to && m.from !== move.from && pos.board[m.from] === pos.board[move.from]);
+      const sameFile = rivals.some((m) => m.from % 8 === move.from % 8);
+      const sameRank = rivals.some((m) => Math.floor(m.from / 8) === Math.floor(move.from / 8));
+      const from = squareName(move.from);
+      const which = !rivals.length ? '' : !sameFile ? from[0] : !sameRank ? from[1] : from;
+      name = `${piece}${which}${takes}${squareName(move.to)}`;
+    }
+  }
+  const next = makeMove(pos, move);
+  if (!inCheck(next)) return name;
+  return name + (legalMoves(next).length ? '+' : '#');
 }

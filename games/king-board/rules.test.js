@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { perft as boardPerft } from './board.js';
-import { gameStatus, legalMoves, makeMove, parseFen, perft, repetitionKey, squareOf, START, toFen } from './rules.js';
+import { gameStatus, legalMoves, makeMove, moveName, parseFen, perft, repetitionKey, squareOf, START, toFen } from './rules.js';
 
 const KIWIPETE = 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1';
 const ENDGAME = '8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1';
@@ -62,6 +62,12 @@ describe('king-board end of game', () => {
     ['fifty moves without a capture or pawn move', parseFen('4k3/8/8/8/8/8/4P3/R3K3 w - - 100 80'), 'fifty-move'],
     ['king and knight against a king', parseFen('4k3/8/8/8/8/8/8/4KN2 w - - 0 1'), 'insufficient'],
     ['a pawn can still win', parseFen('4k3/8/8/8/8/8/4P3/4K3 w - - 0 1'), 'playing'],
+    ['a bishop against a bishop, both on light squares', parseFen('4k3/8/8/8/2b5/8/8/4KB2 w - - 0 1'), 'insufficient'],
+    ['a bishop against a bishop on the other colour', parseFen('4k3/8/8/2b5/8/8/8/4KB2 w - - 0 1'), 'playing'],
+    ['two bishops on one colour against a king', parseFen('4k3/8/8/8/8/8/8/B1B1K3 w - - 0 1'), 'insufficient'],
+    ['bishops on both colours can still mate', parseFen('4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1'), 'playing'],
+    ['a bishop and a knight can still mate', parseFen('4k3/8/8/8/8/8/8/2B1KN2 w - - 0 1'), 'playing'],
+    ['two knights are not called a draw', parseFen('4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1'), 'playing'],
   ])('%s', (_name, pos, expected) => {
     expect(gameStatus(pos)).toBe(expected);
   });
@@ -75,5 +81,39 @@ describe('king-board end of game', () => {
     }
     expect(gameStatus(pos, history)).toBe('repetition');
     expect(gameStatus(pos, history.slice(4))).toBe('playing');
+  });
+
+  it.each([
+    // After e2e4 no black pawn stands beside e4: the position repeats the one without the square.
+    ['no pawn can take en passant: the square does not count', 'e2e4', false],
+    // After d7d5 the pawn on e5 can take on d6: the position differs from the same one without it.
+    ['a pawn can take en passant: the square counts', 'd7d5', true],
+  ])('repetition: %s', (_name, double, counts) => {
+    const before = double === 'e2e4' ? START : toFen(play(START, 'e2e4', 'a7a6', 'e4e5'));
+    const pos = play(before, double);
+    expect(repetitionKey(pos) === repetitionKey({ ...pos, ep: -1 })).toBe(!counts);
+  });
+});
+
+describe('king-board move names', () => {
+  const named = (fen, text) => {
+    const pos = parseFen(fen);
+    const move = legalMoves(pos).find((m) => sq(m.from) + sq(m.to) + (m.promotion ?? '') === text);
+    return moveName(pos, move);
+  };
+  it.each([
+    ['a pawn step', START, 'e2e4', 'e4'],
+    ['a knight', START, 'g1f3', 'Nf3'],
+    ['a pawn capture names its file', play(START, 'e2e4', 'd7d5'), 'e4d5', 'exd5'],
+    ['en passant', play(START, 'e2e4', 'a7a6', 'e4e5', 'd7d5'), 'e5d6', 'exd6'],
+    ['short castling', KIWIPETE, 'e1g1', 'O-O'],
+    ['long castling', KIWIPETE, 'e1c1', 'O-O-O'],
+    ['knights on different files: the file', '4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1', 'b1d2', 'Nbd2'],
+    ['rooks on one file: the rank', '4k3/R7/8/8/8/8/8/R3K3 w - - 0 1', 'a1a4', 'R1a4'],
+    ['a promotion', '8/4P3/8/8/8/8/k7/4K3 w - - 0 1', 'e7e8q', 'e8=Q'],
+    ['a promotion giving check', '3k4/4P3/8/8/8/8/8/4K3 w - - 0 1', 'e7e8q', 'e8=Q+'],
+    ['mate', play(START, 'f2f3', 'e7e5', 'g2g4'), 'd8h4', 'Qh4#'],
+  ])('%s', (_name, pos, text, expected) => {
+    expect(named(typeof pos === 'string' ? pos : toFen(pos), text)).toBe(expected);
   });
 });

@@ -2,9 +2,12 @@
 // pause panels and a canvas, and runs rounds: input, the pausable frame loop, automatic play, results to
 // the hub and to the game's leaderboard. A game only supplies its texts and a round (see games/README.md).
 import { readAutoplay } from './autoplay.js';
+import { forgetIfAsked } from './forget.js';
 import { connectHub } from './hub-link.js';
+import { isPauseKey, latinKey } from './keys.js';
 import { createLoop } from './loop.js';
 import { createRandom, randomSeed } from './random.js';
+import { createSound } from './sound.js';
 import { createTexts } from './texts.js';
 import { applyTheme, themeColours } from './theme.js';
 
@@ -14,7 +17,7 @@ import { applyTheme, themeColours } from './theme.js';
  *   draw(): void,
  *   bot?(): void,
  *   pointer?(kind: 'down' | 'move' | 'up', x: number, y: number): void,
- *   key?(key: string): boolean,
+ *   key?(key: string, press?: { repeat: boolean }): boolean,
  *   keyUp?(key: string): void,
  *   resize?(): void,
  *   leaderboardValue?(): number,
@@ -63,7 +66,8 @@ function buildPage() {
     <button class="kit-button secondary" type="button" data-kit="end-exit" data-text="exit"></button>`;
   const paused = el('div', 'kit-panel', { 'data-kit': 'paused' });
   paused.hidden = true;
-  paused.innerHTML = '<h1 data-text="paused"></h1>';
+  paused.innerHTML = `<h1 data-text="paused"></h1><p data-text="pauseHint"></p>
+    <button class="kit-button" type="button" data-kit="resume" data-text="resume"></button>`;
 
   document.body.append(stage, bar, start, end, paused);
   const find = (name) => /** @type {HTMLElement} */ (document.querySelector(`[data-kit="${name}"]`));
@@ -86,7 +90,7 @@ function writeBest(key, value) {
   }
 }
 
-function makeContext({ canvas, random, texts, colours, loop, autoplay, duel, onScore, onInfo, onEnd }) {
+function makeContext({ canvas, random, texts, colours, loop, autoplay, duel, sound, onScore, onInfo, onEnd }) {
   const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
   const ctx = {
     canvas,
@@ -103,6 +107,8 @@ function makeContext({ canvas, random, texts, colours, loop, autoplay, duel, onS
     autoplay,
     /** wager matches against the computer: `wager(amount)` resolves true once the hub accepts the stake */
     duel,
+    /** plays a named effect of kit/sound.js (tap, move, turn, drop, place, clear, score, hit, miss, wrong, tick, win, lose) */
+    sound: (name) => sound.play(name),
     width: 0,
     height: 0,
     score: 0,
@@ -128,6 +134,7 @@ function makeContext({ canvas, random, texts, colours, loop, autoplay, duel, onS
 
 /** @param {GameDefinition} game */
 export function runGame(game) {
+  if (forgetIfAsked(game.id)) return; // opened by the hub to remove the game's saves
   const page = buildPage();
   const texts = createTexts(game.texts);
   const auto = readAutoplay(location.search);
@@ -135,6 +142,8 @@ export function runGame(game) {
   const colours = themeColours();
   let best = readBest(bestKey);
   let hubPaused = false;
+  let playerPaused = false; // P or Esc; the hub's pause (window hidden) is kept apart
+  const sound = createSound();
   let roundsPlayed = 0;
   /** @type {Round | null} */
   let round = null;
@@ -170,15 +179,34 @@ export function runGame(game) {
     onPause() {
       hubPaused = true;
       loop.stop();
+      sound.pause();
       page.paused.hidden = !round;
     },
     onResume() {
       hubPaused = false;
+      if (playerPaused && round) return;
       page.paused.hidden = true;
+      sound.resume();
       if (round) loop.start();
       else if (nextRoundTimer === -1) scheduleNextRound();
     },
+    onSound: (settings) => sound.follow(settings),
   });
+
+  function setPlayerPaused(paused) {
+    if (!round || auto.enabled || paused === playerPaused) return;
+    playerPaused = paused;
+    if (paused) {
+      loop.stop();
+      sound.pause();
+      page.paused.hidden = false;
+      page.find('resume').focus();
+    } else if (!hubPaused) {
+      page.paused.hidden = true;
+      sound.resume();
+      loop.start();
+    }
+  }
 
   function fitCanvas() {
     const rect = page.stage.getBoundingClientRect();
@@ -199,6 +227,8 @@ export function runGame(game) {
     nextRoundTimer = 0;
     page.start.hidden = true;
     page.end.hidden = true;
+    page.paused.hidden = true;
+    playerPaused = false;
     page.score.textContent = '0';
     info = { key: '', vars: {} };
     showInfo();
@@ -214,6 +244,7 @@ export function runGame(game) {
       colours,
       loop,
       autoplay: auto.enabled,
+      sound,
       duel: { wager: (amount) => hub.wager(amount, `${game.id}-${Date.now()}`), result: (won, amount) => hub.duelResult(won, amount) },
       onScore: showScore,
       onInfo: (key, vars) => {
@@ -231,6 +262,8 @@ export function runGame(game) {
 
   function endRound() {
     if (!round || !ctx) return;
+    playerPaused = false;
+    page.paused.hidden = true;
     loop.stop();
     loop.clearTimers();
     round.draw();
@@ -265,6 +298,7 @@ export function runGame(game) {
   page.find('play').addEventListener('click', startRound);
   page.find('again').addEventListener('click', startRound);
   page.exit.addEventListener('click', () => hub.exit());
+  page.find('resume').addEventListener('click', () => setPlayerPaused(false));
   page.find('end-exit').addEventListener('click', () => hub.exit());
 
   const toLocal = (event) => {
@@ -281,8 +315,16 @@ export function runGame(game) {
     });
   }
   window.addEventListener('keydown', (event) => {
+    const key = latinKey(event.key, event.code);
+    if (round && !auto.enabled && !hubPaused && isPauseKey(key)) {
+      // Esc first cancels what the round has under way (a chosen piece), then pauses
+      const cancelled = playerPaused || key !== 'Escape' ? false : round.key?.(key, { repeat: event.repeat });
+      if (!cancelled && !event.repeat) setPlayerPaused(!playerPaused);
+      event.preventDefault();
+      return;
+    }
     if (round && !hubPaused && !auto.enabled && loop.running) {
-      if (round.key?.(event.key)) event.preventDefault();
+      if (round.key?.(key, { repeat: event.repeat })) event.preventDefault();
       return;
     }
     const panel = !page.start.hidden || !page.end.hidden;
@@ -291,7 +333,7 @@ export function runGame(game) {
       startRound();
     }
   });
-  window.addEventListener('keyup', (event) => round?.keyUp?.(event.key));
+  window.addEventListener('keyup', (event) => round?.keyUp?.(latinKey(event.key, event.code)));
   window.addEventListener('resize', fitCanvas);
 
   document.title = game.texts.en.title ?? game.id;

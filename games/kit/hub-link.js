@@ -7,6 +7,7 @@
  *   onLocale?(locale: string): void,
  *   onPause?(): void,
  *   onResume?(): void,
+ *   onSound?(settings: { volume?: number, muted?: boolean }): void,
  * }} HubHandlers
  */
 
@@ -51,6 +52,12 @@ export function connectHub(handlers, host = window) {
         break;
       case 'hub:wager-result':
         if (typeof payload.ok === 'boolean') answerWager?.(payload.ok);
+        break;
+      case 'hub:sound':
+        handlers.onSound?.({
+          volume: typeof payload.volume === 'number' && Number.isFinite(payload.volume) ? payload.volume : undefined,
+          muted: typeof payload.muted === 'boolean' ? payload.muted : undefined,
+        });
         break;
       case 'hub:pause':
         handlers.onPause?.();

@@ -8,7 +8,7 @@ function framedGame() {
   const parent = { postMessage: vi.fn() };
   let listener = () => {};
   const host = { parent, addEventListener: (_type, fn) => (listener = fn) };
-  const handlers = { onTheme: vi.fn(), onLocale: vi.fn(), onPause: vi.fn(), onResume: vi.fn() };
+  const handlers = { onTheme: vi.fn(), onLocale: vi.fn(), onPause: vi.fn(), onResume: vi.fn(), onSound: vi.fn() };
   const hub = connectHub(handlers, host);
   const deliver = (data, source = parent, origin = 'http://hub.test') => listener({ data, source, origin });
   return { parent, handlers, hub, deliver };
@@ -22,6 +22,8 @@ describe('hub link', () => {
     ['a language from the hub', { type: 'hub:locale', payload: { locale: 'ru' } }, 'onLocale', ['ru']],
     ['a pause', { type: 'hub:pause' }, 'onPause', []],
     ['a resume', { type: 'hub:resume' }, 'onResume', []],
+    ['the effect volume and mute', { type: 'hub:sound', payload: { volume: 0.4, muted: true } }, 'onSound', [{ volume: 0.4, muted: true }]],
+    ['sound settings of the wrong kinds, as unknown', { type: 'hub:sound', payload: { volume: 'loud', muted: 1 } }, 'onSound', [{ volume: undefined, muted: undefined }]],
   ])('follows %s', (_name, data, handler, args) => {
     const { handlers, deliver } = framedGame();
     deliver(data);

@@ -1,7 +1,7 @@
 // Seeded random source (mulberry32): the same seed gives the same game, which automatic play, tests and
 // benchmarks rely on.
 
-/** @typedef {{ next(): number, int(n: number): number, range(min: number, max: number): number, pick<T>(items: T[]): T, shuffle<T>(items: T[]): T[] }} Random */
+/** @typedef {{ next(): number, snapshot(): number, restore(at: number): void, int(n: number): number, range(min: number, max: number): number, pick<T>(items: T[]): T, shuffle<T>(items: T[]): T[] }} Random */
 
 /** @param {number} seed @returns {Random} */
 export function createRandom(seed) {
@@ -15,6 +15,11 @@ export function createRandom(seed) {
   };
   return {
     next,
+    /** where the sequence stands; `restore` goes back there, so the same draws come again */
+    snapshot: () => state,
+    restore(at) {
+      state = at >>> 0;
+    },
     /** whole number in [0, n) */
     int: (n) => Math.floor(next() * n),
     range: (min, max) => min + next() * (max - min),

@@ -4,8 +4,8 @@ export const LOCALES = ['en', 'ru'];
 
 /** The kit's own texts; a game adds its keys (title, goal, …) in both languages. */
 const kitTexts = {
-  en: { play: 'Play', again: 'Play again', exit: 'Exit', paused: 'Paused', score: 'Score', best: 'Best', over: 'Round over', newBest: 'New best!' },
-  ru: { play: 'Играть', again: 'Ещё раз', exit: 'Выход', paused: 'Пауза', score: 'Очки', best: 'Рекорд', over: 'Раунд окончен', newBest: 'Новый рекорд!' },
+  en: { play: 'Play', again: 'Play again', exit: 'Exit', paused: 'Paused', pauseHint: 'P or Esc to go on', resume: 'Resume', score: 'Score', best: 'Best', over: 'Round over', newBest: 'New best!' },
+  ru: { play: 'Играть', again: 'Ещё раз', exit: 'Выход', paused: 'Пауза', pauseHint: 'P или Esc — продолжить', resume: 'Продолжить', score: 'Очки', best: 'Рекорд', over: 'Раунд окончен', newBest: 'Новый рекорд!' },
 };
 
 /** @param {{ en: Record<string, string>, ru: Record<string, string> }} gameTexts */

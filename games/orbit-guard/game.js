@@ -97,10 +97,12 @@ runGame({
     function hitPlanet(raider) {
       if (over) return;
       shield -= 1;
+      ctx.sound('hit');
       burst(raider.x, raider.y, ctx.colours.hot, 14);
       showInfo();
       if (shield <= 0) {
         over = true;
+        ctx.sound('lose');
         const c = centre();
         burst(c.x, c.y, ctx.colours.hot, 60);
         ctx.after(1.2, ctx.end);
@@ -160,6 +162,7 @@ runGame({
           }
           if (toSpawn === 0 && raiders.length === 0) {
             ctx.addScore(100 * wave);
+            ctx.sound('win');
             nextWave();
           }
         }
@@ -187,6 +190,7 @@ runGame({
               r.hp -= 1;
               if (r.hp <= 0) {
                 ctx.addScore(r.r > 12 ? 50 : 20);
+                ctx.sound('drop');
                 burst(r.x, r.y, ctx.colours.accent, 10);
                 if (ctx.random.next() < 0.08) drops.push({ x: r.x, y: r.y, kind: ctx.random.pick(POWER_KINDS), life: 6 });
               }

@@ -127,3 +127,51 @@ export function dailySeed(now = Date.now()) {
   for (const ch of `sea-grid:${day}`) hash = Math.imul(hash ^ ch.charCodeAt(0), 16777619) >>> 0;
   return { day, seed: hash };
 }
+
+/**
+ * The fleet with ship `index` laid from `start` across (or down), or null where it would leave the sea or
+ * touch another ship.
+ */
+export function moveShip(ships, index, start, across) {
+  const length = ships[index].length;
+  if (across ? columnOf(start) + length > SIZE : rowOf(start) + (length - 1) >= SIZE) return null;
+  const ship = Array.from({ length }, (_, i) => start + i * (across ? 1 : SIZE));
+  const next = ships.map((s, i) => (i === index ? ship : s));
+  return isValidFleet(next) ? next : null;
+}
+
+/** How many ships of each length are still afloat, longest first: [[5, 1], [4, 1], [3, 2], [2, 0]]. */
+export function afloatByLength(sea) {
+  const lengths = [...new Set(FLEET)].sort((a, b) => b - a);
+  return lengths.map((length) => [length, sea.ships.filter((s) => s.length === length && !sea.isSunk(s)).length]);
+}
+
+/**
+ * The ranked attempt of the day: the first battle a player starts on a UTC day counts for the board;
+ * later ones that day are practice. `storage` remembers the day of the last ranked battle.
+ */
+let spentInPage = ''; // where storage is refused, one ranked attempt a page
+
+export function dailyAttempt(storage, day) {
+  const KEY = 'sea-grid:ranked-day';
+  let usedDay = '';
+  try {
+    usedDay = storage?.getItem(KEY) ?? '';
+  } catch {
+    // unreadable: the page's own memory still counts
+  }
+  const ranked = usedDay !== day && spentInPage !== day;
+  return {
+    ranked,
+    /** the battle has begun (first shot): the day's attempt is spent */
+    spend() {
+      if (!ranked) return;
+      spentInPage = day;
+      try {
+        storage?.setItem(KEY, day);
+      } catch {
+        // refused: the page remembers
+      }
+    },
+  };
+}

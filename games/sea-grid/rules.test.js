@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { createRandom } from '../kit/random.js';
-import { cellsAround, chooseShot, createSea, dailySeed, FLEET, isValidFleet, placeFleet } from './rules.js';
+import { afloatByLength, cellsAround, chooseShot, createSea, dailyAttempt, dailySeed, FLEET, isValidFleet, moveShip, placeFleet } from './rules.js';
 
 const row = (start, length) => Array.from({ length }, (_, i) => start + i);
 const column = (start, length) => Array.from({ length }, (_, i) => start + i * 10);
@@ -85,5 +85,50 @@ describe('sea-grid daily puzzle', () => {
     expect(day).toBe('2026-07-04');
     expect(placeFleet(createRandom(seed))).toEqual(placeFleet(createRandom(seed)));
     expect(FLEET).toHaveLength(5);
+  });
+});
+
+describe('sea-grid daily attempt', () => {
+  const memory = () => {
+    const items = new Map();
+    return { getItem: (k) => items.get(k) ?? null, setItem: (k, v) => items.set(k, v) };
+  };
+
+  it('ranks the first battle of a day only; the next day ranks again', () => {
+    const storage = memory();
+    const first = dailyAttempt(storage, '2026-03-01');
+    expect(first.ranked).toBe(true);
+    expect(dailyAttempt(storage, '2026-03-01').ranked).toBe(true); // nothing shot yet: still the day's attempt
+    first.spend();
+    expect(dailyAttempt(storage, '2026-03-01').ranked).toBe(false);
+    expect(dailyAttempt(storage, '2026-03-02').ranked).toBe(true);
+  });
+
+  it('keeps to one ranked battle in the page where storage is refused', () => {
+    const refusing = { getItem() { throw new Error('denied'); }, setItem() { throw new Error('denied'); } };
+    dailyAttempt(refusing, '2026-04-01').spend();
+    expect(dailyAttempt(refusing, '2026-04-01').ranked).toBe(false);
+  });
+});
+
+describe('sea-grid placing the fleet', () => {
+  // 5 across at a1, 4 across at a3, 3 across at a5 and a7, 2 across at a9
+  const fleet = [[0, 1, 2, 3, 4], [20, 21, 22, 23], [40, 41, 42], [60, 61, 62], [80, 81]];
+  it.each([
+    ['to open water', 4, 86, true, [86, 87]],
+    ['turned down', 4, 80, false, [80, 90]],
+    ['off the right edge', 0, 7, true, null],
+    ['off the bottom', 1, 70, false, null],
+    ['touching another ship at a corner', 4, 53, true, null],
+    ['onto another ship', 4, 41, true, null],
+  ])('a ship moved %s', (_name, index, start, across, cells) => {
+    const next = moveShip(fleet, index, start, across);
+    expect(next ? next[index] : null).toEqual(cells);
+  });
+
+  it('counts the ships afloat by length', () => {
+    const sea = createSea(fleet);
+    for (const cell of [80, 81, 40, 41, 42]) sea.shoot(cell);
+    expect(afloatByLength(sea)).toEqual([[5, 1], [4, 1], [3, 1], [2, 0]]);
   });
 });

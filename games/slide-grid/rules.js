@@ -71,18 +71,21 @@ function manhattan(tiles, n) {
 
 /**
  * A shortest solution (iterative deepening A* on the Manhattan distance): the cells to press in order,
- * each moving one tile into the gap. Meant for small boards; `limit` bounds the search depth.
+ * each moving one tile into the gap. Meant for small boards; `limit` bounds the search depth and
+ * `budget` the positions visited (null when either runs out).
  */
-export function solve(start, n, limit = 80) {
+export function solve(start, n, limit = 80, budget = Infinity) {
   const tiles = [...start];
   const path = [];
   let gap = tiles.indexOf(0);
+  let visited = 0;
   const neighbours = (cell) => [cell - n, cell + n, cell % n ? cell - 1 : -1, cell % n < n - 1 ? cell + 1 : -1].filter((c) => c >= 0 && c < n * n);
 
   function search(cost, bound, h, cameFrom) {
     const f = cost + h;
     if (f > bound) return f;
     if (h === 0) return true;
+    if ((visited += 1) > budget) return Infinity;
     let least = Infinity;
     for (const cell of neighbours(gap)) {
       if (cell === cameFrom) continue;
@@ -115,4 +118,29 @@ export function solve(start, n, limit = 80) {
     bound = found;
   }
   return null;
+}
+
+const HINT_BUDGET = 40_000; // positions: a few tens of milliseconds at most
+
+/**
+ * The cell to press next: the first step of a shortest solution when the solver finds one within its
+ * budget (always on 3 × 3), else the move that brings the tiles closest to home, never the one that
+ * undoes `last` (the cell the gap came from). -1 on a solved board.
+ */
+export function hint(tiles, n, last = -1) {
+  if (isSolved(tiles)) return -1;
+  const route = solve(tiles, n, 80, HINT_BUDGET);
+  if (route?.length) return route[0];
+  const gap = tiles.indexOf(0);
+  const around = [gap - n, gap + n, gap % n ? gap - 1 : -1, gap % n < n - 1 ? gap + 1 : -1].filter((c) => c >= 0 && c < n * n && c !== last);
+  let best = -1;
+  let bestDistance = Infinity;
+  for (const cell of around) {
+    const distance = manhattan(slideFrom(tiles, n, cell).tiles, n);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = cell;
+    }
+  }
+  return best;
 }

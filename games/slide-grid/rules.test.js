@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { createRandom } from '../kit/random.js';
-import { isSolvable, isSolved, shuffledBoard, slideFrom, solve, solvedBoard, SIZES, tileForDirection } from './rules.js';
+import { hint, isSolvable, isSolved, shuffledBoard, slideFrom, solve, solvedBoard, SIZES, tileForDirection } from './rules.js';
 
 /** Every board of an n × n puzzle reachable from the solved one, with its distance (breadth-first). */
 const searched = new Map();
@@ -99,5 +99,33 @@ describe('slide-grid solver', () => {
 
   it('solves the hardest 3 × 3 board in 31 moves', () => {
     expect(solve([8, 6, 7, 2, 5, 4, 3, 0, 1], 3)).toHaveLength(31);
+  });
+});
+
+describe('slide-grid hint', () => {
+  it('on 3 × 3, following the hints solves the board by a shortest route', () => {
+    for (let seed = 1; seed <= 5; seed += 1) {
+      let tiles = shuffledBoard(3, createRandom(seed));
+      const shortest = solve(tiles, 3).length;
+      let presses = 0;
+      while (!isSolved(tiles)) {
+        tiles = slideFrom(tiles, 3, hint(tiles, 3)).tiles;
+        presses += 1;
+      }
+      expect(presses).toBe(shortest);
+    }
+  });
+
+  it('on 5 × 5, answers at once with a neighbour of the gap, never the one undoing the last move', () => {
+    const tiles = shuffledBoard(5, createRandom(9));
+    const gap = tiles.indexOf(0);
+    const first = hint(tiles, 5);
+    expect([gap - 5, gap + 5, gap - 1, gap + 1]).toContain(first);
+    const after = slideFrom(tiles, 5, first).tiles;
+    expect(hint(after, 5, gap)).not.toBe(gap);
+  });
+
+  it('has nothing to say about a solved board', () => {
+    expect(hint(solvedBoard(4), 4)).toBe(-1);
   });
 });

@@ -1,7 +1,7 @@
 // Three Line: three in a row against the computer, a match of five games at the chosen level.
 import { chipRow, hitBox, roundedRect, text } from './kit/draw.js';
 import { runGame } from './kit/game.js';
-import { computerMove, emptyBoard, LEVELS, other, outcome, place } from './rules.js';
+import { canChangeLevel, canOfferWager, computerMove, emptyBoard, LEVELS, other, outcome, place } from './rules.js';
 
 const GAMES_PER_MATCH = 5;
 const POINTS = { win: 100, draw: 40 }; // times the level's rank (1–3)
@@ -47,8 +47,9 @@ runGame({
     let duel = 'off'; // 'off' | 'asking' | 'on' | 'refused'
     let wagerBox = { x: 0, y: 0, w: 0, h: 0 };
 
-    // A wager is offered before the player's first mark of the match; no answer or a refusal means no duel.
-    const canWager = () => gameNo === 1 && canChooseLevel() && (duel === 'off' || duel === 'refused');
+    // No answer or a refusal means no duel; a wager fixes the level for the match.
+    const match = () => ({ level, gameNo, personMarked: board.some((c) => c === person), finished: !!result, duel });
+    const canWager = () => canOfferWager(match());
     function offerWager() {
       if (!canWager()) return;
       duel = 'asking';
@@ -77,6 +78,7 @@ runGame({
 
     function play(cell) {
       board = place(board, cell, turn);
+      ctx.sound(turn === person ? 'place' : 'tap');
       turn = other(turn);
       const done = outcome(board);
       if (done) finish(done);
@@ -93,12 +95,12 @@ runGame({
       const verdict = done.winner === 'draw' ? 'draw' : done.winner === person ? 'win' : 'loss';
       history.push(verdict);
       if (verdict !== 'loss') ctx.addScore(POINTS[verdict] * rank);
+      ctx.sound(verdict === 'win' ? 'win' : verdict === 'loss' ? 'lose' : 'score');
       ctx.after(NEXT_GAME_S, () => (gameNo < GAMES_PER_MATCH ? newGame() : endMatch()));
     }
 
     const myTurn = () => !result && turn === person;
-    // The level can change only before the person's first mark of a game.
-    const canChooseLevel = () => board.every((c) => c !== person) && !result;
+    const canChooseLevel = () => canChangeLevel(match());
 
     function personPlays(cell) {
       if (myTurn() && cell >= 0 && !board[cell] && duel !== 'asking') play(cell);

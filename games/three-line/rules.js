@@ -66,3 +66,14 @@ export function computerMove(board, mark, level, random) {
   if (block >= 0 && random.next() < 0.7) return block;
   return random.pick(freeCells(board));
 }
+
+/**
+ * The match's rules around the level and a wager. The level may change before the player's first mark of
+ * a game, unless a wager stands (or is being asked): the wager fixes the level for the whole match. A
+ * wager is offered before the match's first mark, and never at the hard level, where the computer plays
+ * perfectly and a wager could not be won.
+ * @param {{ level: string, gameNo: number, personMarked: boolean, finished: boolean, duel: 'off'|'asking'|'on'|'refused' }} match
+ */
+export const canChangeLevel = ({ personMarked, finished, duel }) => !personMarked && !finished && duel !== 'on' && duel !== 'asking';
+export const canOfferWager = ({ level, gameNo, personMarked, finished, duel }) =>
+  level !== 'hard' && gameNo === 1 && !personMarked && !finished && (duel === 'off' || duel === 'refused');

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { createRandom } from '../kit/random.js';
-import { bestMoves, computerMove, emptyBoard, freeCells, other, outcome, place } from './rules.js';
+import { bestMoves, canChangeLevel, canOfferWager, computerMove, emptyBoard, freeCells, other, outcome, place } from './rules.js';
 
 const board = (rows) => [...rows.replace(/\s/g, '')].map((c) => (c === '.' ? null : c));
 
@@ -63,5 +63,21 @@ describe('three-line computer', () => {
         }
       }
     }
+  });
+});
+
+describe('three-line wager and level', () => {
+  const match = { level: 'normal', gameNo: 1, personMarked: false, finished: false, duel: 'off' };
+  it.each([
+    ['before the first mark', {}, true, true],
+    ['at the hard level: no wager, the level may change', { level: 'hard' }, false, true],
+    ['after the first mark', { personMarked: true }, false, false],
+    ['in the second game', { gameNo: 2 }, false, true],
+    ['while the wager is asked', { duel: 'asking' }, false, false],
+    ['once the wager stands, for the whole match', { duel: 'on', gameNo: 3 }, false, false],
+    ['after a refused wager', { duel: 'refused' }, true, true],
+  ])('%s: wager %s, level change %s', (_name, change, wager, level) => {
+    expect(canOfferWager({ ...match, ...change })).toBe(wager);
+    expect(canChangeLevel({ ...match, ...change })).toBe(level);
   });
 });

@@ -1,8 +1,10 @@
-// Tile Merge: slide the board, equal tiles merge; endless until no move is left. One move can be undone.
+// Tile Merge: slide the board, equal tiles merge; endless until no move is left. One move can be undone
+// (and brings back the same new tile when played again).
 import { roundedRect, text } from './kit/draw.js';
 import { runGame } from './kit/game.js';
 import { keyDirection, swipes } from './kit/gestures.js';
-import { canMove, newBoard, SIZE, slide, spawn } from './rules.js';
+import { createRandom } from './kit/random.js';
+import { canMove, createMergeGame, SIZE, slide } from './rules.js';
 
 const BOT_MOVE_S = 0.12;
 const POP_S = 0.15;
@@ -17,39 +19,36 @@ runGame({
     ru: { title: 'Слияние плиток', goal: 'Смахивайте или жмите стрелки. Одинаковые плитки сливаются в одну: как далеко вы зайдёте?', undo: 'Отменить', biggest: 'Макс. {n}' },
   },
   createRound(ctx) {
-    let board = newBoard(ctx.random);
-    let undo = null; // the state before the last move, while it may still be taken back
+    const game = createMergeGame(createRandom(ctx.random.int(2 ** 32))); // tiles only: the bot's draws stay apart
     let pops = new Map(); // cell → game time its tile appeared or merged
     let botWait = 0;
     let over = false;
     let layout = { x: 0, y: 0, cell: 0, gap: 0, undo: { x: 0, y: 0, w: 0, h: 0 } };
 
-    const showInfo = () => ctx.setInfo('biggest', { n: Math.max(...board) });
+    const showInfo = () => ctx.setInfo('biggest', { n: Math.max(...game.board) });
     showInfo();
 
     function move(direction) {
       if (over) return false;
-      const result = slide(board, direction);
-      if (!result.moved) return false;
-      undo = { board, score: ctx.score };
-      board = result.board;
+      const result = game.move(direction);
+      if (!result) return false;
       pops = new Map(result.merged.map((cell) => [cell, ctx.time]));
-      const born = spawn(board, ctx.random);
-      if (born >= 0) pops.set(born, ctx.time);
-      ctx.addScore(result.gained);
+      if (result.born >= 0) pops.set(result.born, ctx.time);
+      ctx.setScore(game.score);
+      ctx.sound(result.merged.length ? 'score' : 'move');
       showInfo();
-      if (!canMove(board)) {
+      if (!canMove(game.board)) {
         over = true;
+        ctx.sound('lose');
         ctx.after(0.6, ctx.end);
       }
       return true;
     }
 
     function takeBack() {
-      if (!undo || over) return;
-      board = undo.board;
-      ctx.setScore(undo.score);
-      undo = null;
+      if (over || !game.undo()) return;
+      ctx.setScore(game.score);
+      ctx.sound('turn');
       pops = new Map();
       showInfo();
     }
@@ -80,7 +79,7 @@ runGame({
         let bestMove = null;
         let bestRoom = -1;
         for (const direction of ['down', 'left', 'right', 'up']) {
-          const result = slide(board, direction);
+          const result = slide(game.board, direction);
           if (!result.moved) continue;
           const room = result.board.filter((v) => v === 0).length + (direction === 'up' ? -2 : 0) + ctx.random.next();
           if (room > bestRoom) {
@@ -104,7 +103,7 @@ runGame({
         const { x, y, cell, gap, side } = layout;
         g.clearRect(0, 0, ctx.width, ctx.height);
         roundedRect(g, x, y, side, side, 16, colours.surface || 'rgba(255,255,255,0.04)');
-        board.forEach((value, i) => {
+        game.board.forEach((value, i) => {
           const cx = x + gap + (i % SIZE) * (cell + gap);
           const cy = y + gap + Math.floor(i / SIZE) * (cell + gap);
           if (!value) {
@@ -121,7 +120,7 @@ runGame({
           text(g, String(value), cx + cell / 2, cy + cell / 2, (cell * (digits > 3 ? 0.3 : 0.4)) * scale, ink, colours.font);
         });
         const u = layout.undo;
-        g.globalAlpha = undo && !over ? 1 : 0.35;
+        g.globalAlpha = game.canUndo && !over ? 1 : 0.35;
         roundedRect(g, u.x, u.y, u.w, u.h, 14, colours.surface || 'rgba(255,255,255,0.04)');
         g.strokeStyle = colours.border;
         g.lineWidth = 1;

@@ -80,3 +80,41 @@ export function newBoard(random, size = SIZE) {
   spawn(board, random);
   return board;
 }
+
+/**
+ * A game with one step of undo. Undo puts the random source back too: the move played again brings the
+ * same tile, so a move cannot be tried over until the new tile suits.
+ */
+export function createMergeGame(random) {
+  let board = newBoard(random);
+  let score = 0;
+  let before = null;
+  return {
+    get board() {
+      return board;
+    },
+    get score() {
+      return score;
+    },
+    get canUndo() {
+      return before !== null;
+    },
+    /** plays a move: null when it moves nothing, else the merged cells, the new tile's cell and the points */
+    move(direction) {
+      const result = slide(board, direction);
+      if (!result.moved) return null;
+      before = { board, score, draws: random.snapshot() };
+      board = result.board;
+      score += result.gained;
+      const born = spawn(board, random);
+      return { merged: result.merged, born, gained: result.gained };
+    },
+    undo() {
+      if (!before) return false;
+      ({ board, score } = before);
+      random.restore(before.draws);
+      before = null;
+      return true;
+    },
+  };
+}

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { createRandom } from '../kit/random.js';
-import { canMove, newBoard, slide, slideLine, spawn } from './rules.js';
+import { canMove, createMergeGame, newBoard, slide, slideLine, spawn } from './rules.js';
 
 describe('tile-merge slideLine', () => {
   it.each([
@@ -67,5 +67,31 @@ describe('tile-merge spawning', () => {
     tiles.forEach((v) => expect([2, 4]).toContain(v));
     const full = new Array(16).fill(2);
     expect(spawn(full, createRandom(1))).toBe(-1);
+  });
+});
+
+describe('tile-merge undo', () => {
+  it('gives back the same tile when the move is played again', () => {
+    for (let seed = 1; seed <= 20; seed += 1) {
+      const random = createRandom(seed);
+      const game = createMergeGame(random);
+      const direction = ['left', 'right', 'up', 'down'].find((d) => slide(game.board, d).moved);
+      game.move(direction);
+      const first = [...game.board];
+      expect(game.undo()).toBe(true);
+      game.move(direction);
+      expect(game.board).toEqual(first);
+    }
+  });
+
+  it('undoes one move only, score included', () => {
+    const game = createMergeGame(createRandom(3));
+    const start = [...game.board];
+    const direction = ['left', 'right', 'up', 'down'].find((d) => slide(game.board, d).moved);
+    game.move(direction);
+    expect(game.undo()).toBe(true);
+    expect(game.undo()).toBe(false);
+    expect(game.board).toEqual(start);
+    expect(game.score).toBe(0);
   });
 });

@@ -4,14 +4,14 @@ import { pieceColours, roundedRect, text, wrapLines } from './kit/draw.js';
 import { runGame } from './kit/game.js';
 import english from './questions.en.js';
 import russian from './questions.ru.js';
-import { CATEGORIES, pickRun, pointsFor, QUESTION_S, RUN_LENGTH } from './rules.js';
+import { askedMemory, CATEGORIES, pickRun, pointsFor, QUESTION_S, RUN_LENGTH } from './rules.js';
 
 const BANKS = { en: english, ru: russian };
 // The right answer's green and the streak's gold; light skins (dark ink) get deeper shades to stay readable.
 const SHADES = { dark: { right: '#3ddc84', gold: '#ffd23f' }, light: { right: '#1e8c4e', gold: '#a86a00' } };
 const LETTERS = ['A', 'B', 'C', 'D'];
-// Keys that choose an option: digits, Latin letters, and the same letter keys on a Russian layout.
-const OPTION_KEYS = { 1: 0, 2: 1, 3: 2, 4: 3, a: 0, b: 1, c: 2, d: 3, ф: 0, и: 1, с: 2, в: 3 };
+// Keys that choose an option: digits and letters (the kit gives the same letters on a Russian layout).
+const OPTION_KEYS = { 1: 0, 2: 1, 3: 2, 4: 3, a: 0, b: 1, c: 2, d: 3 };
 const AFTER_RIGHT_S = 1.4;
 const AFTER_WRONG_S = 2.6; // longer, to read the right answer
 const APPEAR_S = 0.25;
@@ -19,7 +19,16 @@ const BOT_MISSES = 0.28;
 const BOT_TIMEOUTS = 0.04;
 
 const categoryColour = (category) => pieceColours[(CATEGORIES.indexOf(category) * 2) % pieceColours.length];
-const seen = new Set(); // questions asked in this page's earlier runs, asked again only when needed
+function openStorage() {
+  try {
+    return localStorage;
+  } catch {
+    return null;
+  }
+}
+// questions asked in earlier runs (this visit and before), asked again only when needed
+const recall = askedMemory(openStorage());
+const seen = recall.asked;
 const fitted = new Map(); // wrapped texts: wrapping measures a lot, and a question looks the same every frame
 
 runGame({
@@ -87,11 +96,12 @@ runGame({
         right += 1;
         ctx.addScore(points.total);
       }
+      ctx.sound(correct ? (streak > 2 ? 'clear' : 'score') : 'wrong');
       waitLeft = correct ? AFTER_RIGHT_S : AFTER_WRONG_S;
     }
 
     function next() {
-      seen.add(question().key);
+      recall.add(question().key);
       if (index + 1 >= run.length) {
         ctx.end();
         return;

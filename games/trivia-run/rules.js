@@ -39,7 +39,9 @@ export function pickRun(bank, count, random, avoid = new Set()) {
   const decks = random.shuffle(CATEGORIES.filter((c) => bank[c]?.length)).map((category) => {
     const entries = random.shuffle([...bank[category]]);
     const fresh = entries.filter((e) => !avoid.has(questionKey(e[0])));
-    const asked = entries.filter((e) => avoid.has(questionKey(e[0])));
+    // asked ones last, the longest ago first (`avoid` may map a key to when it was asked)
+    const when = (e) => /** @type {any} */ (avoid).get?.(questionKey(e[0])) ?? 0;
+    const asked = entries.filter((e) => avoid.has(questionKey(e[0]))).sort((a, b) => when(a) - when(b));
     return { category, entries: [...fresh, ...asked] };
   });
   const run = [];
@@ -59,4 +61,36 @@ export function pointsFor(remaining, streak) {
   const time = Math.round((TIME_BONUS * Math.max(0, Math.min(remaining, QUESTION_S))) / QUESTION_S);
   const bonus = STREAK_STEP * Math.min(Math.max(streak - 1, 0), STREAK_STEPS_MAX);
   return { base: BASE_POINTS, time, streak: bonus, total: BASE_POINTS + time + bonus };
+}
+
+const ASKED_KEY = 'trivia-run:asked';
+const ASKED_KEPT = 1200; // more than both banks hold
+
+/**
+ * The questions asked in earlier runs, across visits: key → a running number (later is larger), kept
+ * in the game's storage, oldest first. Unreadable or refused storage leaves the memory to the page.
+ * @param {Pick<Storage, 'getItem' | 'setItem'> | null} storage
+ */
+export function askedMemory(storage) {
+  const asked = new Map();
+  try {
+    const list = JSON.parse(storage?.getItem(ASKED_KEY) ?? '[]');
+    if (Array.isArray(list)) list.filter((k) => typeof k === 'string').slice(-ASKED_KEPT).forEach((k, i) => asked.set(k, i));
+  } catch {
+    // unreadable: start afresh
+  }
+  let count = asked.size;
+  return {
+    asked,
+    add(key) {
+      asked.delete(key);
+      asked.set(key, count++);
+      if (asked.size > ASKED_KEPT) asked.delete(asked.keys().next().value);
+      try {
+        storage?.setItem(ASKED_KEY, JSON.stringify([...asked.keys()]));
+      } catch {
+        // refused or full: remembered for this page
+      }
+    },
+  };
 }

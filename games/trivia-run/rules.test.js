@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { createRandom } from '../kit/random.js';
 import english from './questions.en.js';
 import russian from './questions.ru.js';
-import { CATEGORIES, pickRun, pointsFor, prepareQuestion, QUESTION_S, RUN_LENGTH } from './rules.js';
+import { askedMemory, CATEGORIES, pickRun, pointsFor, prepareQuestion, QUESTION_S, RUN_LENGTH } from './rules.js';
 
 describe('trivia-run points', () => {
   it.each([
@@ -74,5 +74,34 @@ describe.each([
     const small = { science: bank.science.slice(0, 2), arts: bank.arts.slice(0, 1) };
     const run = pickRun(small, RUN_LENGTH, createRandom(1));
     expect(run.map((q) => q.category).sort()).toEqual(['arts', 'science', 'science']);
+  });
+});
+
+describe('trivia-run questions asked across visits', () => {
+  const memory = (items = new Map()) => ({ items, getItem: (k) => items.get(k) ?? null, setItem: (k, v) => items.set(k, v) });
+
+  it('a later visit does not ask what an earlier one asked while fresh questions remain', () => {
+    const storage = memory();
+    const first = askedMemory(storage);
+    const earlier = pickRun(english, RUN_LENGTH, createRandom(1), first.asked);
+    earlier.forEach((q) => first.add(q.key));
+    const later = pickRun(english, RUN_LENGTH, createRandom(1), askedMemory(storage).asked);
+    expect(later.filter((q) => earlier.some((e) => e.key === q.key))).toEqual([]);
+  });
+
+  it('asks again the questions asked longest ago once a category runs out', () => {
+    const bank = { [CATEGORIES[0]]: [['one?', 'a', 'b', 'c', 'd'], ['two?', 'a', 'b', 'c', 'd'], ['three?', 'a', 'b', 'c', 'd']] };
+    const recall = askedMemory(memory());
+    for (const key of ['two', 'three', 'one']) recall.add(key);
+    expect(pickRun(bank, 1, createRandom(4), recall.asked)[0].key).toBe('two');
+  });
+
+  it.each([
+    ['unreadable', 'not json'],
+    ['not a list', '{"a":1}'],
+    ['with other things than texts', '[1, null, "one"]'],
+  ])('reads a stored memory that is %s without failing', (_name, stored) => {
+    const recall = askedMemory(memory(new Map([['trivia-run:asked', stored]])));
+    expect([...recall.asked.keys()].every((k) => typeof k === 'string')).toBe(true);
   });
 });

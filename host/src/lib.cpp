@@ -116,6 +116,9 @@ int app::run() {
     return fail(guard.failure());
   }
   if (guard.value()->role() == platform::instance_role::secondary) {
+    // Said aloud: otherwise a launch that found another copy (say, one started from the build tree)
+    // looks like one that silently failed.
+    m_config.log(second_launch_log_line);
     return 0;
   }
   m_guard = std::move(guard.value());

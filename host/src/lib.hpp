@@ -27,6 +27,8 @@ inline constexpr std::string_view close_log_line =
     "[deskapp] window close requested — hiding to tray (mining continues)";
 inline constexpr std::string_view close_without_tray_log_line =
     "[deskapp] window close requested — no tray host to come back from, minimising instead (mining continues)";
+inline constexpr std::string_view second_launch_log_line =
+    "[deskapp] another copy of Tapquarry is already running for this user; it was asked to show its window";
 // The last line of a tray Quit, as a signal's "received — quitting" is the last line of Ctrl-C.
 inline constexpr std::string_view tray_quit_log_line = "[deskapp] Quit chosen in the tray — quitting";
 inline constexpr std::string_view startup_failure_message = "error while running Tapquarry";

@@ -19,8 +19,8 @@
 #ifndef TAPQUARRY_APP_VERSION
 #error "TAPQUARRY_APP_VERSION must be set by the build"
 #endif
-#if !defined(TAPQUARRY_SERVER_ORIGIN) || !defined(TAPQUARRY_UPDATE_PUBKEY)
-#error "TAPQUARRY_SERVER_ORIGIN and TAPQUARRY_UPDATE_PUBKEY must be set by the build"
+#if !defined(TAPQUARRY_SERVER_ORIGIN) || !defined(TAPQUARRY_UPDATE_PUBKEY) || !defined(TAPQUARRY_DEVNET_BUILD)
+#error "TAPQUARRY_SERVER_ORIGIN, TAPQUARRY_UPDATE_PUBKEY and TAPQUARRY_DEVNET_BUILD must be set by the build"
 #endif
 
 int main(int argc, char** argv) {
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     tapquarry::update::signed_update_service updates(
         {.manifest_url = std::string(TAPQUARRY_SERVER_ORIGIN) + "/api/version/deskapp-latest",
          .public_key = TAPQUARRY_UPDATE_PUBKEY,
-         .running_version = TAPQUARRY_APP_VERSION},
+         .running_version = TAPQUARRY_APP_VERSION,
+         .loopback_http = TAPQUARRY_DEVNET_BUILD != 0},
         "/proc/self/exe", platform->loop().poster());
 
     tapquarry::app_config config;
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
       exit_code = app.run();
     }
     restart = platform->restart_requested();
-    restart_target = updates.restart_from();
+    if (restart) restart_target = updates.restart_from();
   }
   if (restart) {
     const char* executable = "/proc/self/exe";

@@ -125,7 +125,7 @@ TEST(app_startup, second_instance_ends_after_handing_over) {
   app_fixture f;
   f.platform.role = platform::instance_role::secondary;
   EXPECT_EQ(f.host->run(), 0);
-  EXPECT_EQ(f.platform.events.entries, (std::vector<std::string>{"guard io.tapquarry.test"}));
+  EXPECT_EQ(f.platform.events.entries, (std::vector<std::string>{"guard io.tapquarry.test"}));  EXPECT_EQ(f.logs->lines(), std::vector<std::string>{std::string(second_launch_log_line)});
 }
 
 TEST(app_startup, tray_failure_fails_start_up) {

@@ -181,7 +181,13 @@ json app_server::leaders(const http::request& req) {
     auto metric = parse_metric(req.query_param("metric").value_or("taps"));
     if (!metric) bad_input("metric must be one of taps, hours, torq, streak");
     std::int64_t limit = int_query(req, "limit", 1, 100, 50);
-    auto wallet = optional_wallet_query(req, "wallet");
+    // The wallet only asks for the caller's own place: a name no board can hold has none, and everyone
+    // still gets the list.
+    std::optional<std::string> wallet;
+    if (auto raw = req.query_param("wallet")) {
+        std::string name = chain::normalise_wallet_name(*raw);
+        if (chain::is_valid_wallet_name(name)) wallet = name;
+    }
     auto page = board_.leaders(*period, *metric, limit, wallet);
     json entries = json::array();
     for (const auto& e : page.entries)

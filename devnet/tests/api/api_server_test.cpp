@@ -275,6 +275,11 @@ TEST_F(api_server, scores_and_leaderboards) {
     EXPECT_TRUE(leaders["myRank"].is_null()) << "outside the list";
     EXPECT_EQ(leaders["myValue"], 100);
     EXPECT_EQ(get("/api/leaders?wallet=lb-ann").json()["myRank"], 2);
+    // A wallet name no board can hold (a play-only name such as "josé") has no place; the list stays.
+    auto odd = get("/api/leaders?period=today&metric=taps&limit=2&wallet=jos%C3%A9");
+    EXPECT_EQ(odd.status, 200) << odd.body;
+    EXPECT_EQ(odd.json()["entries"].size(), 2u);
+    EXPECT_TRUE(odd.json()["myRank"].is_null());
 
     // Per-game lists at the paths the hub asks for, filled through game score submissions.
     ASSERT_EQ(post("/api/game-scores", {{"gameId", "tile-merge"}, {"wallet", "lb-ann"}, {"value", 2048}}).status, 200);

@@ -20,5 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)parse_signature(found.value().signature);
     (void)compare_versions(found.value().version, "1.6.32");
   }
+  (void)compare_versions(text, "1.6.32");
+  (void)is_release_version(text);
   return 0;
 }

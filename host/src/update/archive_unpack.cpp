@@ -52,19 +52,13 @@ std::string joined(const std::vector<std::string>& parts, std::size_t count) {
   return out;
 }
 
-// A symbolic link stays inside the tree when its target, taken from the link's folder, never
-// climbs above the tree's root.
-bool link_stays_inside(const std::vector<std::string>& link, std::string_view target) {
-  if (target.empty() || target.front() == '/') return false;
-  long depth = static_cast<long>(link.size()) - 1;
+// A symbolic link stays inside the tree when its target is relative and never names "..": a target
+// that climbs could pass through another link of the archive and leave the tree from there.
+bool link_stays_inside(std::string_view target) {
+  if (target.empty() || target.front() == '/' || target.find('\\') != std::string_view::npos) return false;
   while (!target.empty()) {
     auto slash = target.find('/');
-    auto part = target.substr(0, slash);
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (!part.empty() && part != ".") {
-      ++depth;
-    }
+    if (target.substr(0, slash) == "..") return false;
     if (slash == std::string_view::npos) break;
     target.remove_prefix(slash + 1);
   }
@@ -165,7 +159,7 @@ result<void> unpack_archive(const fs::path& archive_file, const fs::path& into, 
       }
       case AE_IFLNK: {
         const char* to = archive_entry_symlink(entry);
-        if (!to || !link_stays_inside(path, to)) return error{"archive link leaves the tree"};
+        if (!to || !link_stays_inside(to)) return error{"archive link leaves the tree"};
         if (::symlink(to, target.c_str()) != 0) return fail_errno("cannot create a link");
         links.insert(joined(path, path.size()));
         break;

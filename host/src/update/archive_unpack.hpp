@@ -1,6 +1,6 @@
 #pragma once
 // Unpacks a release archive (tar, optionally gzip) into an empty directory. Every entry is untrusted:
-// absolute paths, "..", links that leave the tree, hard links, devices and oversized archives are
+// absolute paths, "..", links that are absolute or name "..", hard links, devices and oversized archives are
 // refused. Files are written and fsynced one by one; the directories are fsynced at the end.
 #include <cstdint>
 #include <filesystem>

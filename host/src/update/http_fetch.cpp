@@ -19,14 +19,37 @@ bool curl_ready() {
   return ready;
 }
 
+// Exactly four decimal parts of 0-255, the first 127: a literal, never a name that looks like one.
+bool is_ipv4_loopback_literal(std::string_view host) {
+  int parts = 0;
+  while (true) {
+    auto dot = host.find('.');
+    auto part = host.substr(0, dot);
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos) {
+      return false;
+    }
+    int value = std::stoi(std::string(part));
+    if (value > 255 || (parts == 0 && value != 127)) return false;
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    host.remove_prefix(dot + 1);
+  }
+  return parts == 4;
+}
+
 bool is_loopback_host(std::string_view host) {
-  return host == "localhost" || host == "[::1]" || host == "::1" || host.starts_with("127.");
+  return host == "localhost" || host == "[::1]" || is_ipv4_loopback_literal(host);
+}
+
+int stop_when_cancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* policy = static_cast<const fetch_policy*>(user);
+  return policy->cancelled && policy->cancelled() ? 1 : 0;
 }
 
 // Shared settings: address rules, verified TLS, no redirect to another scheme, time limits.
-result<curl_ptr> make_request(const std::string& url) {
+result<curl_ptr> make_request(const std::string& url, const fetch_policy& policy) {
   if (!curl_ready()) return error{"libcurl could not start"};
-  if (!is_allowed_update_address(url)) return error{"update address must be https: " + url};
+  if (!is_allowed_update_address(url, policy.loopback_http)) return error{"update address must be https: " + url};
   curl_ptr handle(curl_easy_init(), &curl_easy_cleanup);
   if (!handle) return error{"libcurl could not start"};
   CURL* h = handle.get();
@@ -44,6 +67,9 @@ result<curl_ptr> make_request(const std::string& url) {
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 30L);     // … for this long ends a stalled download
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Tapquarry-updater");
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &stop_when_cancelled);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &policy);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   return handle;
 }
 
@@ -110,7 +136,7 @@ result<long> perform(CURL* handle) {
 
 }  // namespace
 
-bool is_allowed_update_address(std::string_view address) {
+bool is_allowed_update_address(std::string_view address, bool loopback_http) {
   if (!curl_ready()) return false;
   url_ptr url(curl_url(), &curl_url_cleanup);
   std::string text(address);
@@ -121,15 +147,15 @@ bool is_allowed_update_address(std::string_view address) {
   if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
       curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
     std::string_view s(scheme);
-    allowed = s == "https" || (s == "http" && is_loopback_host(host));
+    allowed = s == "https" || (s == "http" && loopback_http && is_loopback_host(host));
   }
   curl_free(scheme);
   curl_free(host);
   return allowed;
 }
 
-result<fetched_text> fetch_text(const std::string& url, std::size_t max_bytes) {
-  auto request = make_request(url);
+result<fetched_text> fetch_text(const std::string& url, const fetch_policy& policy, std::size_t max_bytes) {
+  auto request = make_request(url, policy);
   if (!request) return request.failure();
   text_sink sink{.body = {}, .max_bytes = max_bytes};
   curl_easy_setopt(request.value().get(), CURLOPT_WRITEFUNCTION, &append_text);
@@ -140,9 +166,9 @@ result<fetched_text> fetch_text(const std::string& url, std::size_t max_bytes) {
   return fetched_text{.status = status.value(), .body = std::move(sink.body)};
 }
 
-result<void> fetch_file(const std::string& url, const std::filesystem::path& into,
+result<void> fetch_file(const std::string& url, const std::filesystem::path& into, const fetch_policy& policy,
                         const download_progress& progress, std::uint64_t max_bytes) {
-  auto request = make_request(url);
+  auto request = make_request(url, policy);
   if (!request) return request.failure();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(into.c_str(), "wbx"), &std::fclose);
   if (!file) return error{"cannot create the download file"};

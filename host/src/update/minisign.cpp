@@ -1,10 +1,13 @@
 #include "minisign.hpp"
 
+#include <fcntl.h>
 #include <sodium.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include "blake2b.hpp"
 
 namespace tapquarry::update {
 
@@ -114,19 +117,18 @@ result<minisign_signature> parse_signature(std::string_view text) {
 }
 
 result<file_digest> digest_file(const std::filesystem::path& file) {
-  if (!sodium_ready()) return error{"libsodium could not start"};
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(std::fopen(file.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(std::fopen(file.string().c_str(), "rb"), &std::fclose);
   if (!input) return error{"cannot read " + file.filename().string()};
-  crypto_generichash_state state;
-  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-  std::vector<unsigned char> block(1 << 20);
-  while (auto got = std::fread(block.data(), 1, block.size(), input.get())) {
-    crypto_generichash_update(&state, block.data(), got);
-  }
+  // One pass in large blocks straight into the hash; stdio's own buffer would only add a copy.
+  std::setvbuf(input.get(), nullptr, _IONBF, 0);
+#ifdef POSIX_FADV_SEQUENTIAL
+  ::posix_fadvise(fileno(input.get()), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+  blake2b_512 hash;
+  std::vector<std::uint8_t> block(1 << 20);
+  while (auto got = std::fread(block.data(), 1, block.size(), input.get())) hash.update(block.data(), got);
   if (std::ferror(input.get())) return error{"cannot read " + file.filename().string()};
-  file_digest digest{};
-  crypto_generichash_final(&state, digest.data(), digest.size());
-  return digest;
+  return hash.finish();
 }
 
 result<void> verify_signature(const minisign_public_key& key, const minisign_signature& signature,

@@ -34,7 +34,7 @@ result<minisign_public_key> parse_public_key_setting(std::string_view base64);
 // The four-line signature file; "\r\n" line ends are accepted.
 result<minisign_signature> parse_signature(std::string_view text);
 
-// BLAKE2b-512 of a file, read in large blocks.
+// BLAKE2b-512 of a file, read once in large blocks.
 result<file_digest> digest_file(const std::filesystem::path& file);
 
 // Key id, the file signature over `digest` and the global signature over the trusted comment.

@@ -39,6 +39,8 @@ result<release> parse_release_manifest(std::string_view text) {
   release found;
   found.version = text_field(doc, "version");
   if (found.version.empty()) return error{"release manifest has no version"};
+  // The version names a folder of the install: digits and dots only.
+  if (!is_release_version(found.version)) return error{"release manifest version is not a release version"};
   found.notes = text_field(doc, "notes");
   found.pub_date = text_field(doc, "pub_date");
 
@@ -75,9 +77,10 @@ std::string release_trusted_comment(std::string_view version, std::string_view f
 }
 
 result<void> verify_release(const minisign_public_key& key, const release& release,
-                            const std::filesystem::path& archive, std::string_view running_version) {
-  if (compare_versions(release.version, running_version) <= 0) {
-    return error{"version " + release.version + " is not newer than " + std::string(running_version)};
+                            const std::filesystem::path& archive, std::string_view newest_version) {
+  if (!is_release_version(release.version)) return error{"release version is not a release version"};
+  if (compare_versions(release.version, newest_version) <= 0) {
+    return error{"version " + release.version + " is not newer than " + std::string(newest_version)};
   }
   auto signature = parse_signature(release.signature);
   if (!signature) return signature.failure();

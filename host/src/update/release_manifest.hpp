@@ -34,9 +34,10 @@ std::string release_file_name(std::string_view url);
 // so that a validly signed older archive cannot be offered as a newer one.
 std::string release_trusted_comment(std::string_view version, std::string_view file_name);
 
-// Everything that must hold before an archive is unpacked: newer than the running version, the
-// signature by `key`, and the trusted comment naming this release's version and file.
+// Everything that must hold before an archive is unpacked: newer than both the running and the
+// installed version, the signature by `key`, and the trusted comment naming this release's version
+// and file.
 result<void> verify_release(const minisign_public_key& key, const release& release,
-                            const std::filesystem::path& archive, std::string_view running_version);
+                            const std::filesystem::path& archive, std::string_view newest_version);
 
 }  // namespace tapquarry::update

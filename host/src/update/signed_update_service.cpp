@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tapquarry::update {
 
@@ -29,14 +30,25 @@ result<install_tree> updatable_tree(const update_settings& settings, const std::
 
 }  // namespace
 
-// Outlives the service when a worker is still running at exit.
 struct signed_update_service::shared {
   update_settings settings;
   std::filesystem::path executable;
   main_thread_poster post;
   std::atomic<bool> installing{false};
+  std::atomic<bool> stopping{false};
+  bool first_window = true;  // main thread only
   mutable std::mutex mutex;
   std::optional<restart_target> restart;  // guarded by mutex
+  std::string restart_version;            // guarded by mutex
+  std::vector<std::thread> workers;       // guarded by mutex
+
+  bool cancelled() const { return stopping.load(); }
+
+  template <typename Work>
+  void start_worker(Work work) {
+    std::lock_guard lock(mutex);
+    workers.emplace_back(std::move(work));
+  }
 };
 
 signed_update_service::signed_update_service(update_settings settings, std::filesystem::path executable,
@@ -47,18 +59,30 @@ signed_update_service::signed_update_service(update_settings settings, std::file
   m_shared->post = std::move(post);
 }
 
+signed_update_service::~signed_update_service() {
+  m_shared->stopping = true;
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard lock(m_shared->mutex);
+    workers.swap(m_shared->workers);
+  }
+  for (auto& worker : workers) worker.join();
+}
+
 void signed_update_service::check(const json&, update_reply done) {
-  std::thread([state = m_shared, done = std::move(done)] {
+  m_shared->start_worker([state = m_shared, done = std::move(done)] {
     result<json> answer = json(nullptr);
     if (auto tree = updatable_tree(state->settings, state->executable); !tree) {
       answer = tree.failure();
-    } else if (auto found = find_update(state->settings); !found) {
+    } else if (auto found = find_update(state->settings, newest_version(state->settings, tree.value()),
+                                        [&] { return state->cancelled(); });
+               !found) {
       answer = found.failure();
     } else if (found.value()) {
       answer = describe(*found.value(), state->settings.running_version);
     }
     state->post([done, answer = std::move(answer)] { done(answer); });
-  }).detach();
+  });
 }
 
 void signed_update_service::install(const json&, update_progress progress, update_reply done) {
@@ -66,18 +90,21 @@ void signed_update_service::install(const json&, update_progress progress, updat
     done(error{"an update is already being installed"});
     return;
   }
-  std::thread([state = m_shared, progress = std::move(progress), done = std::move(done)] {
+  m_shared->start_worker([state = m_shared, progress = std::move(progress), done = std::move(done)] {
     auto send = [&](json message) {
       state->post([progress, message = std::move(message)] { progress(message); });
     };
     auto run = [&]() -> result<json> {
       auto tree = updatable_tree(state->settings, state->executable);
       if (!tree) return tree.failure();
-      auto found = find_update(state->settings);
+      auto newest = newest_version(state->settings, tree.value());
+      auto found = find_update(state->settings, newest, [&] { return state->cancelled(); });
       if (!found) return found.failure();
       if (!found.value()) return error{"no newer version is offered"};
       const release& offered = *found.value();
+      const bool installed_already = offered.version == newest;
       install_hooks hooks;
+      hooks.cancelled = [&] { return state->cancelled(); };
       // Chunks are coalesced to about ten messages a second (each one is a script run in the page).
       std::uint64_t unsent = 0;
       auto last_sent = std::chrono::steady_clock::now();
@@ -102,31 +129,46 @@ void signed_update_service::install(const json&, update_progress progress, updat
       }
       {
         std::lock_guard lock(state->mutex);
-        auto current = tree.value().root() / current_link_name;
-        state->restart = restart_target{current / executable_name, current};
+        auto folder = tree.value().version_dir(offered.version);
+        state->restart = restart_target{folder / executable_name, folder};
+        state->restart_version = offered.version;
       }
-      std::printf("[deskapp] update %s installed in %s\n", offered.version.c_str(),
-                  tree.value().root().c_str());
+      if (installed_already) {
+        std::printf("[deskapp] update %s is installed already; a restart starts it\n", offered.version.c_str());
+      } else {
+        std::printf("[deskapp] update %s installed in %s\n", offered.version.c_str(), tree.value().root().c_str());
+      }
       std::fflush(stdout);
-      return json{{"version", offered.version}};
+      return json{{"version", offered.version}, {"installedAlready", installed_already}};
     };
     auto answer = run();
     state->installing = false;
     state->post([done, answer = std::move(answer)] { done(answer); });
-  }).detach();
+  });
 }
 
 void signed_update_service::on_window_ready() {
-  // The running version has shown its window: it works, so older trees can go.
   auto tree = install_tree::locate(m_shared->executable, m_shared->settings.running_version);
-  if (!tree || m_shared->installing || tree.value().current_version() != m_shared->settings.running_version) {
+  if (!tree || m_shared->installing) return;
+  // Only the running instance gets here, so no other host of this user is downloading.
+  if (m_shared->first_window) remove_stale_download_dirs();
+  m_shared->first_window = false;
+  // The running version has shown its window: it works, so it becomes current and older trees go.
+  const auto& running = m_shared->settings.running_version;
+  if (auto promoted = tree.value().promote(running); !promoted) {
+    std::printf("[deskapp] update: %s\n", promoted.failure().message.c_str());
+    std::fflush(stdout);
     return;
   }
-  tree.value().prune_all_but_current();
+  if (tree.value().current_version() == running) tree.value().prune_unused();
 }
 
 std::optional<restart_target> signed_update_service::restart_from() const {
   std::lock_guard lock(m_shared->mutex);
+  if (m_shared->restart) {
+    install_tree tree(m_shared->restart->directory.parent_path());
+    if (tree.pending_version() == m_shared->restart_version) tree.mark_pending_started();
+  }
   return m_shared->restart;
 }
 

@@ -1,9 +1,14 @@
 #include "update_flow.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstring>
 #include <utility>
 
 #include "archive_unpack.hpp"
@@ -15,14 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view download_dir_prefix = "tapquarry-update-";
+
+fs::path temp_base() {
+  std::error_code ec;
+  auto base = fs::temp_directory_path(ec);
+  return ec ? fs::path("/tmp") : base;
+}
+
 // A folder that only this user can enter, removed with everything in it.
 class private_temp_dir {
  public:
   static result<private_temp_dir> create() {
-    std::error_code ec;
-    auto base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / "tapquarry-update-XXXXXX").string();
+    std::string pattern = (temp_base() / (std::string(download_dir_prefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) return error{"cannot create a private download folder"};
     return private_temp_dir(pattern);  // mkdtemp makes it 0700
   }
@@ -49,8 +59,14 @@ std::string local_file_name(const std::string& url) {
 
 }  // namespace
 
-result<std::optional<release>> find_update(const update_settings& settings) {
-  auto answer = fetch_text(settings.manifest_url);
+std::string newest_version(const update_settings& settings, const install_tree& tree) {
+  auto installed = tree.installed_version();
+  return compare_versions(installed, settings.running_version) > 0 ? installed : settings.running_version;
+}
+
+result<std::optional<release>> find_update(const update_settings& settings, const std::string& newest,
+                                           const std::function<bool()>& cancelled) {
+  auto answer = fetch_text(settings.manifest_url, {.loopback_http = settings.loopback_http, .cancelled = cancelled});
   if (!answer) return answer.failure();
   if (answer.value().status == 204) return std::optional<release>();
   if (answer.value().status != 200) {
@@ -58,17 +74,55 @@ result<std::optional<release>> find_update(const update_settings& settings) {
   }
   auto offered = parse_release_manifest(answer.value().body);
   if (!offered) return offered.failure();
-  if (compare_versions(offered.value().version, settings.running_version) <= 0) {
+  if (compare_versions(offered.value().version, settings.running_version) <= 0 ||
+      compare_versions(offered.value().version, newest) < 0) {
     return std::optional<release>();
   }
   return std::optional<release>(std::move(offered.value()));
+}
+
+result<void> check_program(const fs::path& program) {
+  struct stat info {};
+  if (::lstat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return error{"the release has no " + program.filename().string()};
+  }
+  if ((info.st_mode & S_IXUSR) == 0) return error{"the release's " + program.filename().string() + " is not executable"};
+  int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  std::array<char, 4> head{};
+  bool read = fd >= 0 && ::read(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size());
+  if (fd >= 0) ::close(fd);
+  bool elf = read && std::memcmp(head.data(), "\x7f" "ELF", 4) == 0;
+  bool script = read && head[0] == '#' && head[1] == '!';
+  if (!elf && !script) return error{"the release's " + program.filename().string() + " is not a program"};
+  return {};
+}
+
+void remove_stale_download_dirs() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(temp_base(), ec)) {
+    struct stat info {};
+    auto name = entry.path().filename().string();
+    if (!name.starts_with(download_dir_prefix) || ::lstat(entry.path().c_str(), &info) != 0 ||
+        !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+      continue;
+    }
+    std::error_code ignored;
+    fs::remove_all(entry.path(), ignored);
+  }
 }
 
 result<void> install_update(const update_settings& settings, const release& offered,
                             const install_tree& tree, const install_hooks& hooks) {
   auto key = parse_public_key_setting(settings.public_key);
   if (!key) return error{"no update key is configured in this build"};
-  if (!is_allowed_update_address(offered.url)) return error{"release address must be https: " + offered.url};
+  auto newest = newest_version(settings, tree);
+  if (offered.version == tree.installed_version() && compare_versions(offered.version, settings.running_version) > 0) {
+    return {};  // installed already: a restart starts it
+  }
+  const fetch_policy policy{.loopback_http = settings.loopback_http, .cancelled = hooks.cancelled};
+  if (!is_allowed_update_address(offered.url, policy.loopback_http)) {
+    return error{"release address must be https: " + offered.url};
+  }
 
   auto temp = private_temp_dir::create();
   if (!temp) return temp.failure();
@@ -80,11 +134,11 @@ result<void> install_update(const update_settings& settings, const release& offe
     if (!told && hooks.during) hooks.during(install_step::download);
     told = true;
   };
-  if (auto fetched = fetch_file(offered.url, archive, progress); !fetched) return fetched;
+  if (auto fetched = fetch_file(offered.url, archive, policy, progress); !fetched) return fetched;
   if (hooks.progress.finished) hooks.progress.finished();
 
   // Nothing of the archive is looked at before its signature and version binding hold.
-  if (auto verified = verify_release(key.value(), offered, archive, settings.running_version); !verified) {
+  if (auto verified = verify_release(key.value(), offered, archive, newest); !verified) {
     return error{"update refused: " + verified.failure().message};
   }
 
@@ -101,16 +155,15 @@ result<void> install_update(const update_settings& settings, const release& offe
     drop_staging();
     return error{"update refused: " + unpacked.failure().message};
   }
-  std::error_code ec;
-  if (!fs::is_regular_file(staging.value() / executable_name, ec)) {
+  if (auto program = check_program(staging.value() / executable_name); !program) {
     drop_staging();
-    return error{"update refused: the archive has no " + std::string(executable_name)};
+    return error{"update refused: " + program.failure().message};
   }
   if (auto committed = tree.commit(staging.value(), offered.version); !committed) {
     drop_staging();
     return committed;
   }
-  return tree.switch_current(offered.version, [&] {
+  return tree.set_pending(offered.version, [&] {
     if (hooks.during) hooks.during(install_step::switch_current);
   });
 }

@@ -17,7 +17,9 @@ namespace {
 using tapquarry::assets::serve_from;
 
 std::string fixture_file(const std::string& relative) {
-    std::ifstream in(std::filesystem::path(FIXTURE_DIST) / relative, std::ios::binary);
+    // Names are UTF-8 (on Windows a narrow path would be read in the ANSI code page).
+    const std::u8string name(relative.begin(), relative.end());
+    std::ifstream in(std::filesystem::path(FIXTURE_DIST) / std::filesystem::path(name), std::ios::binary);
     EXPECT_TRUE(in) << relative;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -1,12 +1,15 @@
-// Unpacking refuses archives that reach outside their tree, and an install interrupted at any step
-// leaves the launcher starting the previous version.
+// Unpacking refuses archives that reach outside their tree; an install interrupted at any step, a
+// new version that never opens its window and a release without a runnable program all leave the
+// launcher starting the previous version.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "tar_fixture.hpp"
 #include "update/archive_unpack.hpp"
 #include "update/install_tree.hpp"
+#include "update/release_manifest.hpp"
 #include "update/update_flow.hpp"
 
 #ifndef TAPQUARRY_LAUNCHER
@@ -55,13 +59,18 @@ TEST(unpack_archive_test, refuses_entries_that_leave_the_tree) {
   const std::vector<unpack_case> cases = {
       {"plain tree with an inner link",
        {{"./icons/", AE_IFDIR, ""}, program, {"icons/tray.png", AE_IFREG, "png"},
-        {"icons/latest.png", AE_IFLNK, "tray.png"}, {"icons/up", AE_IFLNK, "../tapquarry"}},
+        {"icons/latest.png", AE_IFLNK, "tray.png"}, {"icons/same", AE_IFLNK, "./tray.png"}},
        nullptr},
       {"absolute path", {program, {"/tmp/escaped", AE_IFREG, "x"}}, "absolute"},
       {"parent folder", {program, {"../escaped", AE_IFREG, "x"}}, "leaves the tree"},
       {"parent folder inside a path", {{"icons/../../escaped", AE_IFREG, "x"}}, "leaves the tree"},
       {"absolute link", {{"etc", AE_IFLNK, "/etc"}}, "link leaves the tree"},
       {"link climbing out", {{"icons/out", AE_IFLNK, "../../.."}}, "link leaves the tree"},
+      {"link climbing within the tree", {program, {"icons/up", AE_IFLNK, "../tapquarry"}}, "link leaves the tree"},
+      // Each climb looks harmless from where the link sits, but the second goes through the first.
+      {"link climbing through another link",
+       {{"x/", AE_IFDIR, ""}, {"x/l1", AE_IFLNK, ".."}, {"escape", AE_IFLNK, "x/l1/x/l1/../../.."}},
+       "link leaves the tree"},
       {"write through a link", {{"icons", AE_IFLNK, "."}, {"icons/x", AE_IFREG, "x"}}, "through a link"},
       {"hard link", {program, {"hard:copy", AE_IFREG, "tapquarry"}}, "hard link"},
       {"device", {{"tty", AE_IFCHR, ""}}, "device"},
@@ -102,6 +111,9 @@ class install_flow_test : public ::testing::Test {
     fs::create_directory_symlink("1.6.32", root / "current");
     fs::copy_file(TAPQUARRY_LAUNCHER, dir / "prefix/bin/tapquarry");
     fs::create_directories(dir / "served");
+    // Download folders go here, not into the shared /tmp where other tests download at once.
+    fs::create_directories(dir / "tmp");
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
     start_server();
   }
   void TearDown() override {
@@ -153,7 +165,20 @@ class install_flow_test : public ::testing::Test {
             {"icons/padding.bin", AE_IFREG, std::string(4 << 20, 'p')}};
   }
 
-  update_settings settings() const { return {.manifest_url = "", .public_key = key.setting(), .running_version = "1.6.32"}; }
+  // Offers `offered` as the server's newest release.
+  void publish_manifest(const release& offered) {
+    write_text(dir / "served/manifest.json",
+               nlohmann::json{{"version", offered.version},
+                              {"platforms", {{"linux-x86_64", {{"url", offered.url}, {"signature", offered.signature}}}}}}
+                   .dump());
+  }
+
+  update_settings settings() const {
+    return {.manifest_url = "http://127.0.0.1:" + std::to_string(port) + "/manifest.json",
+            .public_key = key.setting(),
+            .running_version = "1.6.32",
+            .loopback_http = true};
+  }
   std::string launched_version() const { return run_and_read((dir / "prefix/bin/tapquarry").string()); }
 
   fs::path dir;
@@ -199,17 +224,91 @@ TEST_F(install_flow_test, kill_at_any_step_leaves_the_previous_version_starting)
     EXPECT_EQ(launched_version(), "1.6.32");
   }
 
-  // Uninterrupted, the next attempt installs over the leftovers; the new version's first start
-  // prunes the old tree and the leftovers.
+  // A killed download leaves its folder behind; the next host's start removes it.
+  EXPECT_FALSE(fs::is_empty(dir / "tmp"));
+  remove_stale_download_dirs();
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+
+  // Uninterrupted, the next attempt installs over the leftovers; once the new version has shown its
+  // window it becomes current, and the old tree and the leftovers go.
   auto installed = install_update(settings(), offered, install_tree(root));
   ASSERT_TRUE(installed) << installed.failure().message;
   EXPECT_EQ(launched_version(), "1.6.33");
   EXPECT_TRUE(fs::exists(root / "1.6.32"));
-  install_tree(root).prune_all_but_current();
+  ASSERT_TRUE(install_tree(root).promote("1.6.33"));
+  install_tree(root).prune_unused();
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(root)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"1.6.33", "current"}));
+  EXPECT_EQ(launched_version(), "1.6.33");
+}
+
+TEST_F(install_flow_test, a_version_that_never_opens_its_window_gives_way_to_the_previous_one) {
+  auto offered = publish("1.6.33", program_printing("1.6.33"));
+  ASSERT_TRUE(install_update(settings(), offered, install_tree(root)));
+  EXPECT_EQ(install_tree(root).current_version(), "1.6.32");
+  EXPECT_EQ(install_tree(root).pending_version(), "1.6.33");
+
+  EXPECT_EQ(launched_version(), "1.6.33");  // its one chance; it exits without a window
+  EXPECT_EQ(launched_version(), "1.6.32");
+  EXPECT_EQ(launched_version(), "1.6.32");
+  EXPECT_EQ(install_tree(root).pending_version(), "");
+  // The old version's window prunes the tree that failed; the update can be offered again.
+  install_tree(root).prune_unused();
+  EXPECT_FALSE(fs::exists(root / "1.6.33"));
+  ASSERT_TRUE(install_update(settings(), offered, install_tree(root)));
+  EXPECT_EQ(launched_version(), "1.6.33");
+}
+
+TEST_F(install_flow_test, a_release_without_a_runnable_program_is_refused_before_anything_switches) {
+  struct program_case {
+    const char* name;
+    tar_entry program;
+    const char* refusal;
+  };
+  const program_case cases[] = {
+      {"not executable", {"tapquarry", AE_IFREG, "#!/bin/sh\necho 1.6.33\n", 0644}, "not executable"},
+      {"not a program", {"tapquarry", AE_IFREG, "MZ garbage", 0755}, "not a program"},
+      {"a link", {"tapquarry", AE_IFLNK, "icons/padding.bin"}, "has no tapquarry"},
+      {"missing", {"other", AE_IFREG, "#!/bin/sh\n", 0755}, "has no tapquarry"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto offered = publish("1.6.33", {{"icons/padding.bin", AE_IFREG, "p"}, c.program});
+    auto installed = install_update(settings(), offered, install_tree(root));
+    ASSERT_FALSE(installed);
+    EXPECT_NE(installed.failure().message.find(c.refusal), std::string::npos) << installed.failure().message;
+    EXPECT_EQ(install_tree(root).pending_version(), "");
+    EXPECT_EQ(launched_version(), "1.6.32");
+  }
+}
+
+TEST_F(install_flow_test, releases_are_compared_with_the_installed_version_not_only_the_running_one) {
+  auto newer = publish("1.6.34", program_printing("1.6.34"));
+  ASSERT_TRUE(install_update(settings(), newer, install_tree(root)));
+  install_tree tree(root);
+  ASSERT_EQ(newest_version(settings(), tree), "1.6.34");  // running 1.6.32, 1.6.34 waits for a restart
+
+  // An older signed release is not offered and not installed over it.
+  auto older = publish("1.6.33", program_printing("1.6.33"));
+  publish_manifest(older);
+  auto found = find_update(settings(), newest_version(settings(), tree));
+  ASSERT_TRUE(found) << found.failure().message;
+  EXPECT_FALSE(found.value().has_value());
+  auto installed = install_update(settings(), older, tree);
+  ASSERT_FALSE(installed);
+  EXPECT_NE(installed.failure().message.find("not newer than 1.6.34"), std::string::npos) << installed.failure().message;
+  EXPECT_EQ(tree.pending_version(), "1.6.34");
+
+  // The installed one offered again only wants a restart: no download (its file is gone).
+  publish_manifest(newer);
+  fs::remove(dir / "served" / release_file_name(newer.url));
+  found = find_update(settings(), newest_version(settings(), tree));
+  ASSERT_TRUE(found && found.value().has_value());
+  EXPECT_EQ(found.value()->version, "1.6.34");
+  EXPECT_TRUE(install_update(settings(), *found.value(), tree));
+  EXPECT_EQ(launched_version(), "1.6.34");
 }
 
 }  // namespace

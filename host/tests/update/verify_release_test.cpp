@@ -6,7 +6,13 @@
 #include <functional>
 #include <string>
 
+#include <sodium.h>
+
+#include <vector>
+
 #include "minisign_tool.hpp"
+#include "update/blake2b.hpp"
+#include "update/http_fetch.hpp"
 #include "update/release_manifest.hpp"
 #include "update/version_text.hpp"
 
@@ -132,6 +138,10 @@ TEST(release_manifest_test, picks_this_platforms_entry) {
       {R"({"version":"1.6.33","platforms":{"linux-x86_64":{"url":"l"}}})", nullptr},
       {R"({"platforms":{"linux-x86_64":{"url":"l","signature":"s"}}})", nullptr},
       {R"([1,2])", nullptr},
+      // The version becomes a folder name.
+      {R"({"version":"../../bin","platforms":{"linux-x86_64":{"url":"l","signature":"s"}}})", nullptr},
+      {R"({"version":"1.6","platforms":{"linux-x86_64":{"url":"l","signature":"s"}}})", nullptr},
+      {R"({"version":"1.6.33.1","platforms":{"linux-x86_64":{"url":"l","signature":"s"}}})", "l"},
       {"not json", nullptr},
   };
   for (const auto& c : cases) {
@@ -156,11 +166,76 @@ TEST(compare_versions_test, counts_only_three_numeric_parts) {
       {"1.6.33", "1.6.32", 1}, {"1.6.32.9", "1.6.32", 0}, {"1.7", "1.6.32", 1},
       {"1.6.32", "1.6.32", 0}, {"1.6.x", "1.6.0", 0},      {"1.10.0", "1.9.9", 1},
       {"", "0.0.1", -1},
+      // Parts too large for an integer still order as numbers; a negative part counts as 0.
+      {"1.6.99999999999999999999", "1.6.32", 1}, {"1.6.99999999999999999999", "1.6.100000000000000000000", -1},
+      {"1.6.-1", "1.6.0", 0},  {"1.6.007", "1.6.7", 0}, {"1.6.+7", "1.6.0", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
     int got = compare_versions(c.a, c.b);
     EXPECT_EQ((got > 0) - (got < 0), c.sign);
+  }
+}
+
+TEST(compare_versions_test, release_versions_are_three_or_four_numeric_parts) {
+  struct version_case {
+    const char* text;
+    bool valid;
+  };
+  const version_case cases[] = {
+      {"1.6.33", true},  {"1.6.33.4", true}, {"10.0.0", true},   {"1.6", false},     {"1.6.33.4.5", false},
+      {"1.6.x", false},  {"1.6.-1", false},  {"1..6", false},    {"1.6.33.", false}, {"../1.6.33", false},
+      {"", false},       {"1.6.3 3", false}, {"١.٦.٣", false},
+      {"1.6.1234567890123456789012345678901234567890123456789012345678901", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(is_release_version(c.text), c.valid);
+  }
+}
+
+TEST(update_address_test, plain_http_only_to_a_loopback_literal_and_only_when_allowed) {
+  struct address_case {
+    const char* url;
+    bool with_loopback_http;
+    bool without;
+  };
+  const address_case cases[] = {
+      {"https://updates.example/api/version/deskapp-latest", true, true},
+      {"http://127.0.0.1:8787/download/x.tar.gz", true, false},
+      {"http://127.1.2.3/x", true, false},
+      {"http://localhost:8787/x", true, false},
+      {"http://[::1]:8787/x", true, false},
+      {"http://127.evil.example/x", false, false},
+      {"http://127.0.0.1.evil.example/x", false, false},
+      {"http://128.0.0.1/x", false, false},
+      {"http://127.0.0.256/x", false, false},
+      {"http://updates.example/x", false, false},
+      {"ftp://127.0.0.1/x", false, false},
+      {"file:///etc/passwd", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(is_allowed_update_address(c.url, true), c.with_loopback_http);
+    EXPECT_EQ(is_allowed_update_address(c.url, false), c.without);
+  }
+}
+
+TEST(blake2b_test, matches_libsodium_for_any_length_fed_in_any_pieces) {
+  ASSERT_GE(sodium_init(), 0);
+  for (std::size_t size : {0, 1, 127, 128, 129, 255, 256, 257, 1000, 3 * 65536 + 5}) {
+    std::vector<std::uint8_t> data(size);
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 131 + size);
+    file_digest expected{};
+    crypto_generichash(expected.data(), expected.size(), data.data(), size, nullptr, 0);
+    for (std::size_t first : {std::size_t(0), std::size_t(1), std::size_t(128), size / 2, size}) {
+      if (first > size) continue;
+      SCOPED_TRACE(std::to_string(size) + " bytes, first piece " + std::to_string(first));
+      blake2b_512 hash;
+      hash.update(data.data(), first);
+      hash.update(data.data() + first, size - first);
+      EXPECT_EQ(hash.finish(), expected);
+    }
   }
 }
 

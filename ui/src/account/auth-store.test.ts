@@ -248,18 +248,39 @@ describe('re-confirmation, import, play-only and sign-out', () => {
     const m = await load();
     await authorised(m);
     const before = m.auth().user;
-    m.auth().setManualKeys(text);
+    await expect(m.auth().setManualKeys(text)).resolves.toBe(false);
     expect(m.auth().error).toMatch(error);
     expect(m.auth().user).toBe(before);
     expect(m.auth().step).toBe('authorized');
   });
 
-  it('a key import while signed in keeps the current wallet name and confirms the new keys', async () => {
+  it('keys of another wallet sign that wallet in: never its keys under the current name', async () => {
     const m = await load();
     await authorised(m);
-    m.auth().setManualKeys(JSON.stringify({ keys: { public: 'e'.repeat(64), secret: 'f'.repeat(64) }, miner_address: ADDR, wallet_address: 'other' }));
-    await vi.waitFor(async () => expect((await m.idbService.loadWalletData('demo'))?.user.miningKeys?.public).toBe('e'.repeat(64)));
-    expect(m.auth().user).toMatchObject({ walletName: 'demo', isAuthorized: true, miningKeys: { deep_link: '' } });
+    const imported = await m.auth().setManualKeys(
+      JSON.stringify({ keys: { public: 'e'.repeat(64), secret: 'f'.repeat(64) }, miner_address: ADDR, wallet_address: 'Other' }),
+    );
+    expect(imported).toBe(true);
+    expect(m.auth().user).toMatchObject({ walletName: 'other', isAuthorized: true, miningKeys: { public: 'e'.repeat(64), deep_link: '' } });
+    expect((await m.idbService.loadWalletData('other'))?.user.miningKeys?.public).toBe('e'.repeat(64));
+    expect(await m.idbService.loadWalletData('demo')).toBeNull(); // the switch signed demo out
+  });
+
+  it('a guest who imports keys is a wallet user from then on, also at the next start', async () => {
+    const m = await load();
+    m.auth().startPlayOnlySession('demo');
+    const imported = await m.auth().setManualKeys(JSON.stringify({ keys: { public: 'e'.repeat(64), secret: 'f'.repeat(64) }, miner_address: ADDR, wallet_address: 'demo' }));
+    expect(imported).toBe(true);
+    expect(localStorage.getItem('playOnlyMode')).toBeNull();
+    expect(m.auth().user?.isGuest).toBeUndefined();
+  });
+
+  it('an import whose confirmation fails resolves false', async () => {
+    const m = await load();
+    d.loadMinerEngine.mockRejectedValue(new Error('chunk failed'));
+    const imported = await m.auth().setManualKeys(JSON.stringify({ keys: { public: 'e'.repeat(64), secret: 'f'.repeat(64) }, miner_address: ADDR, wallet_address: 'demo' }));
+    expect(imported).toBe(false);
+    expect(m.auth().step).toBe('error');
   });
 
   it('play-only: no database, restored from the flag; sign-out removes the flag, keeps the name', async () => {

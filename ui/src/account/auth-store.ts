@@ -99,7 +99,12 @@ export interface AuthState {
   skipConfirmation(): Promise<void>;
   reconfirmKeys(): void;
   cancelReconfirm(): void;
-  setManualKeys(jsonText: string): void;
+  /**
+   * Imports mining keys (a key-transfer code's JSON). The keys belong to the code's wallet: signed in
+   * as another wallet, that session ends first (the caller asks the user before). Resolves true once
+   * the keys are confirmed and the wallet is signed in, false when the import failed (`error` says why).
+   */
+  setManualKeys(jsonText: string): Promise<boolean>;
   startPlayOnlySession(walletName: string): void;
   logout(): void;
   clearError(): void;
@@ -282,7 +287,8 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     set({ step: 'authorized', error: null, loading: false, isReconfirm: false });
   },
 
-  setManualKeys(jsonText) {
+  async setManualKeys(jsonText) {
+    let user: AuthUser;
     try {
       const parsed: unknown = JSON.parse(jsonText);
       const root = parsed && typeof parsed === 'object' ? (parsed as Record<string, unknown>) : {};
@@ -294,22 +300,30 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       if (!secretKey) throw new Error('keys.secret missing');
       const minerAddress = text(root.miner_address);
       if (!minerAddress) throw new Error('miner_address missing');
-      const user: AuthUser = {
-        walletName: get().user?.walletName || text(root.wallet_address) || 'imported',
+      user = {
+        // The keys' own wallet: another wallet's name with these keys would mix two accounts.
+        walletName: text(root.wallet_address).toLowerCase() || get().user?.walletName || 'imported',
         minerAddress,
         miningKeys: { public: publicKey, secret: secretKey, deep_link: '' },
         isAuthorized: false,
         activatedAt: null,
       };
-      set({ user, error: null });
     } catch (err) {
       set({ error: `Key import failed: ${messageOf(err)}` });
-      return;
+      return false;
     }
-    // Its failure lands in the error step; nothing to add here.
-    get()
-      .confirmFirstTap()
-      .catch(() => {});
+    const current = get().user;
+    if (current && current.walletName !== user.walletName) get().logout();
+    // A guest who imports keys mines from now on, also after the next start.
+    safeRemoveItem(LS_PLAY_ONLY_MODE);
+    set({ user, error: null });
+    try {
+      await get().confirmFirstTap();
+    } catch {
+      return false; // the error step says why
+    }
+    const now = get();
+    return now.step === 'authorized' && now.user?.walletName === user.walletName;
   },
 
   startPlayOnlySession(rawName) {

@@ -45,3 +45,16 @@ export async function listenRewardTick(callback: () => void): Promise<() => void
     return noop;
   }
 }
+
+/** The host closed its window to the tray (the page may still count as visible there). */
+export async function listenWindowHidden(callback: () => void): Promise<() => void> {
+  const host = getHost();
+  if (!host) return noop;
+  try {
+    const unlisten = await host.listen(WINDOW_HIDDEN_EVENT, () => callback());
+    return typeof unlisten === 'function' ? unlisten : noop;
+  } catch (err) {
+    console.warn('[deskapp-bridge] listenWindowHidden failed:', err);
+    return noop;
+  }
+}

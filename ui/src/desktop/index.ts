@@ -4,6 +4,7 @@ export {
   REWARD_TICK_EVENT,
   WINDOW_HIDDEN_EVENT,
   listenRewardTick,
+  listenWindowHidden,
   startNativeRewardPoll,
   stopNativeRewardPoll,
   updateTrayStatus,

@@ -1,10 +1,13 @@
 // The game library: catalog, installed registry, the current download and the active game.
 import { create } from 'zustand';
-import { getApiBase, trackEvent } from '../base';
+import { getApiBase, toast, trackEvent } from '../base';
+import { useLocaleStore } from '../base/i18n';
 import { isDesktopHost } from '../desktop';
-import { deleteGameData, getEntryUrl } from './file-store';
+import { deleteGameData, getEntryUrl, MUSIC_PACK_ID } from './file-store';
+import { forgetInGameOrigin } from './forget-frame';
 import { installBundle } from './install-bundle';
 import { listInstalled, markPlayed } from './registry';
+import { gameText } from './texts';
 import type { ActiveGame, GameCatalogEntry, GameDownload, InstalledGame } from './types';
 
 export const READY_CLEAR_MS = 2000;
@@ -17,6 +20,8 @@ export interface GameLibraryState {
   installed: InstalledGame[];
   download: GameDownload | null;
   activeGame: ActiveGame | null;
+  /** the game whose start waits (for the service worker); its Play does nothing meanwhile */
+  launching: string | null;
   fetchCatalog(): Promise<void>;
   installGame(entry: GameCatalogEntry): Promise<void>;
   removeGame(id: string): Promise<void>;
@@ -26,6 +31,11 @@ export interface GameLibraryState {
 }
 
 const messageOf = (err: unknown, fallback: string) => (err instanceof Error ? err.message : fallback);
+const say = (key: 'installBusy' | 'removeBusy', name: string) => gameText(useLocaleStore.getState().locale, key, { name });
+
+// The install holding the download slot. Only it may write the slot's progress, ready or error, and the
+// slot is busy until it ends (unpacking included), so a second download cannot start beside it.
+let slotOwner: symbol | null = null;
 
 async function fetchCatalogJson(): Promise<GameCatalogEntry[]> {
   const res = await fetch(`${getApiBase()}/games`);
@@ -64,6 +74,7 @@ export const useGameLibraryStore = create<GameLibraryState>()((set, get) => ({
   installed: listInstalled(),
   download: null,
   activeGame: null,
+  launching: null,
 
   async fetchCatalog() {
     set({ isLoadingCatalog: true, catalogError: null });
@@ -77,16 +88,22 @@ export const useGameLibraryStore = create<GameLibraryState>()((set, get) => ({
   },
 
   async installGame(entry) {
-    if (get().download?.status === 'downloading') {
+    if (slotOwner) {
       console.warn('[GameLibrary] Download already in progress');
+      toast.info(say('installBusy', entry.name ?? entry.id));
       return;
     }
+    const owner = Symbol(entry.id);
+    slotOwner = owner;
     const gameId = entry.id;
+    const mine = () => slotOwner === owner;
     set({ download: { gameId, status: 'downloading', progress: 0 } });
     try {
       await installBundle(entry, ({ ratio }) => {
-        set({ download: { gameId, status: ratio >= 1 ? 'unpacking' : 'downloading', progress: Math.min(ratio, 1) } });
+        if (mine()) set({ download: { gameId, status: ratio >= 1 ? 'unpacking' : 'downloading', progress: Math.min(ratio, 1) } });
       });
+      if (!mine()) return;
+      slotOwner = null;
       set({ download: { gameId, status: 'ready', progress: 1 }, installed: listInstalled() });
       trackEvent('game_bundle_downloaded', { game_id: gameId, game_version: entry.version });
       setTimeout(() => {
@@ -95,11 +112,23 @@ export const useGameLibraryStore = create<GameLibraryState>()((set, get) => ({
       }, READY_CLEAR_MS);
     } catch (err) {
       console.error('[GameLibrary] Install failed:', err);
-      set({ download: { gameId, status: 'error', progress: 0, error: messageOf(err, 'Download failed') } });
+      if (!mine()) return;
+      slotOwner = null;
+      set({ download: { gameId, status: 'error', progress: 0, error: messageOf(err, 'Download failed') }, installed: listInstalled() });
     }
   },
 
   async removeGame(id) {
+    // Removing under a running install would be undone by it (record and files written back).
+    if (slotOwner && get().download?.gameId === id) {
+      console.warn('[GameLibrary] Remove refused: download in progress', id);
+      const name = get().catalog.find((e) => e.id === id)?.name ?? id;
+      toast.info(say('removeBusy', name));
+      return;
+    }
+    // Saves kept on the game's own origin go first, while its page is still there to remove them.
+    const entryUrl = id.startsWith(MUSIC_PACK_ID) ? null : getEntryUrl(id);
+    if (entryUrl) await forgetInGameOrigin(entryUrl);
     try {
       await deleteGameData(id);
     } catch (err) {
@@ -109,6 +138,7 @@ export const useGameLibraryStore = create<GameLibraryState>()((set, get) => ({
   },
 
   async launchGame(entry) {
+    if (get().launching) return; // a start already waits; a second press must not reload the runner
     console.info('[GameLibrary] launchGame start', entry.id, entry.version);
     const entryUrl = getEntryUrl(entry.id);
     if (!entryUrl) {
@@ -117,7 +147,12 @@ export const useGameLibraryStore = create<GameLibraryState>()((set, get) => ({
       return;
     }
     console.info('[GameLibrary] launchGame entryUrl', entryUrl);
-    await waitForServiceWorker();
+    set({ launching: entry.id });
+    try {
+      await waitForServiceWorker();
+    } finally {
+      set({ launching: null });
+    }
     markPlayed(entry.id);
     trackEvent('game_opened', { game_id: entry.id, game_version: entry.version });
     set({ activeGame: { manifest: entry, entryUrl } });

@@ -127,6 +127,36 @@ describe('installation', () => {
     expect(useGameLibraryStore.getState().installed.map((r) => r.manifest.id)).toEqual(['a']);
   });
 
+  it('keeps the slot for the install running until it ends, unpacking included: a second one is refused and told', async () => {
+    const { useGameLibraryStore } = await load();
+    const { useToastStore } = await import('../base');
+    serveBundles({ a: zipOf({ 'index.html': 'a' }), b: zipOf({ 'index.html': 'b' }) });
+    let second: Promise<void> | null = null;
+    const unsubscribe = useGameLibraryStore.subscribe(({ download }) => {
+      if (download?.gameId === 'a' && download.status === 'unpacking' && !second) second = useGameLibraryStore.getState().installGame(entryFor('b'));
+    });
+    await useGameLibraryStore.getState().installGame(entryFor('a'));
+    await second;
+    unsubscribe();
+    expect(second).not.toBeNull();
+    expect(useGameLibraryStore.getState().installed.map((r) => r.manifest.id)).toEqual(['a']);
+    expect(useGameLibraryStore.getState().download).toMatchObject({ gameId: 'a', status: 'ready' });
+    expect(useToastStore.getState().toasts.at(-1)?.message).toContain('Another download is running');
+  });
+
+  it('reports a registry that cannot be written as a failed install, not as ready', async () => {
+    const { useGameLibraryStore, LS_INSTALLED_GAMES } = await load();
+    serveBundles({ g: zipOf({ 'index.html': 'q' }) });
+    const setItem = Storage.prototype.setItem;
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key: string, value: string) {
+      if (key === LS_INSTALLED_GAMES) throw new DOMException('full', 'QuotaExceededError');
+      setItem.call(this, key, value);
+    });
+    await useGameLibraryStore.getState().installGame(entryFor('g'));
+    expect(useGameLibraryStore.getState().download).toMatchObject({ gameId: 'g', status: 'error', error: 'Could not record the game: storage is full or refused' });
+    expect(useGameLibraryStore.getState().installed).toEqual([]);
+  });
+
   it('reinstalling a newer version keeps files only the older bundle had, resets lastPlayedAt and clears the update', async () => {
     const { useGameLibraryStore, listGameFiles, hasUpdate, markPlayed, listInstalled } = await load();
     serveBundles({ g: zipOf({ 'index.html': 'v1', 'old.js': 'old' }) });
@@ -220,6 +250,19 @@ describe('removal', () => {
     expect(useGameLibraryStore.getState().installed.map((r) => r.manifest.id)).toEqual(['other']);
   });
 
+  it('refuses to remove a game while its update downloads, which would bring it back without its saves', async () => {
+    const { useGameLibraryStore, listInstalled } = await load();
+    serveBundles({ g: zipOf({ 'index.html': 'q' }) });
+    await useGameLibraryStore.getState().installGame(entryFor('g', { version: '1.0.0' }));
+    localStorage.setItem('g:best', '40');
+    const update = useGameLibraryStore.getState().installGame(entryFor('g', { version: '2.0.0' }));
+    await useGameLibraryStore.getState().removeGame('g');
+    await update;
+    expect(console.warn).toHaveBeenCalledWith('[GameLibrary] Remove refused: download in progress', 'g');
+    expect(localStorage.getItem('g:best')).toBe('40');
+    expect(listInstalled().map((r) => r.cachedVersion)).toEqual(['2.0.0']);
+  });
+
   it('keeps the record when the files cannot be deleted', async () => {
     const { useGameLibraryStore } = await load();
     serveBundles({ g: zipOf({ 'index.html': 'q' }) });
@@ -245,6 +288,23 @@ describe('launch', () => {
     expect(trackEvent).toHaveBeenCalledWith('game_opened', { game_id: 'g', game_version: '1.0.0' });
     useGameLibraryStore.getState().closeGame();
     expect(useGameLibraryStore.getState().activeGame).toBeNull();
+  });
+
+  it('starts once however often Play is pressed while the service worker is awaited', async () => {
+    const { useGameLibraryStore, trackEvent } = await load();
+    serveBundles({ g: zipOf({ 'index.html': 'q' }) });
+    const entry = entryFor('g');
+    await useGameLibraryStore.getState().installGame(entry);
+    trackEvent.mockClear();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    vi.stubGlobal('navigator', { ...navigator, serviceWorker: { ready: new Promise(() => {}) } });
+    const first = useGameLibraryStore.getState().launchGame(entry);
+    await useGameLibraryStore.getState().launchGame(entry);
+    expect(useGameLibraryStore.getState().launching).toBe('g');
+    await vi.advanceTimersByTimeAsync(3000);
+    await first;
+    expect(useGameLibraryStore.getState().launching).toBeNull();
+    expect(trackEvent.mock.calls.filter(([name]) => name === 'game_opened')).toHaveLength(1);
   });
 
   it('reports "Not installed" on the card when the record was deleted by hand', async () => {

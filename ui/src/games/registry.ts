@@ -29,6 +29,8 @@ function writeRegistry(registry: Registry): void {
   safeSetItem(LS_INSTALLED_GAMES, JSON.stringify(registry));
 }
 
+export const REGISTRY_WRITE_ERROR = 'Could not record the game: storage is full or refused';
+
 export function getInstalled(id: string): InstalledGame | null {
   const registry = readRegistry();
   return Object.hasOwn(registry, id) ? registry[id] : null;
@@ -48,10 +50,16 @@ export function hasUpdate(entry: GameCatalogEntry): boolean {
   return record !== null && record.cachedVersion !== entry.version;
 }
 
+/** Records an installed game; throws when storage refuses the write, so the install is not called ready. */
 export function recordInstall(entry: GameCatalogEntry, now: number): void {
   const registry = readRegistry();
   registry[entry.id] = { manifest: entry, cachedVersion: entry.version, installedAt: now, lastPlayedAt: null };
-  writeRegistry(registry);
+  try {
+    localStorage.setItem(LS_INSTALLED_GAMES, JSON.stringify(registry));
+  } catch (err) {
+    console.error('[GameLibrary] registry write failed:', err);
+    throw new Error(REGISTRY_WRITE_ERROR, { cause: err });
+  }
 }
 
 export function markPlayed(id: string, now = Date.now()): void {

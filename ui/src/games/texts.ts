@@ -43,7 +43,10 @@ export type GameTextKey =
   | 'tapAgain'
   | 'downloadFailed'
   | 'updateBadge'
-  | 'tracks';
+  | 'tracks'
+  | 'installBusy'
+  | 'removeBusy'
+  | 'starting';
 export type GameTextFn = (key: GameTextKey, values?: Record<string, string | number>) => string;
 
 export function gameText(locale: string, key: GameTextKey, values: Record<string, string | number> = {}): string {

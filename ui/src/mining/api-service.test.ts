@@ -58,7 +58,7 @@ describe('fallback answers when the server fails', () => {
     ],
     ['fetchGameChampions', (s: ReturnType<typeof down>) => s.fetchGameChampions(), { games: [], cached: false, updatedAt: 1000 }],
     ['fetchPayouts', (s: ReturnType<typeof down>) => s.fetchPayouts('demo'), { payouts: [] }],
-    ['acknowledgePayouts', (s: ReturnType<typeof down>) => s.acknowledgePayouts('demo', [1]), { acknowledged: 0 }],
+    ['acknowledgePayouts', (s: ReturnType<typeof down>) => s.acknowledgePayouts('demo', [1]), { ok: false, acknowledged: 0, balance: null }],
   ])('%s', async (_name, call, expected) => {
     await expect(call(down())).resolves.toEqual(expected);
   });

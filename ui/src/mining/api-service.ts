@@ -350,13 +350,17 @@ export function createApiService(deps: Partial<ApiServiceDeps> = {}) {
       }
     },
 
-    async acknowledgePayouts(wallet: string, ids: Array<string | number>): Promise<{ acknowledged: number }> {
+    /** `ok` false when the server never confirmed; `balance` is the hour bank after the rewards, when told. */
+    async acknowledgePayouts(
+      wallet: string,
+      ids: Array<string | number>,
+    ): Promise<{ ok: boolean; acknowledged: number; balance: number | null }> {
       try {
         const r = await request('/leaders/payouts/ack', 'POST', { wallet, ids });
-        return { acknowledged: num(r.acknowledged) };
+        return { ok: true, acknowledged: num(r.acknowledged), balance: num(r.balance, -1) >= 0 ? num(r.balance) : null };
       } catch (err) {
         console.warn('[api] acknowledgePayouts failed:', err);
-        return { acknowledged: 0 };
+        return { ok: false, acknowledged: 0, balance: null };
       }
     },
   };

@@ -1,7 +1,7 @@
 // Every game of games/ in Chromium, framed by the hub harness page and served by devnet: the message
 // protocol, automatic rounds, texts, theme, pause, and the score reaching the game's leaderboard.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { framesSoFar, GAMES, hub, startGameStage, type GameStage } from './support/game-harness';
+import { framesSoFar, GAMES, hub, startGameStage, tonesSoFar, type GameStage } from './support/game-harness';
 
 let stage: GameStage;
 
@@ -14,9 +14,9 @@ afterAll(async () => {
 });
 
 describe.each(GAMES)('$id', (game) => {
-  it('plays an automatic round to the end and its score reaches the leaderboard', async () => {
+  it('plays an automatic round to the end, with sound, and its score reaches the leaderboard', async () => {
     const wallet = `harness-${game.id}`;
-    const { page } = await stage.open(game.id, {
+    const { page, frame } = await stage.open(game.id, {
       wallet,
       query: 'autoplay=1&seed=7&speed=8',
     });
@@ -26,6 +26,7 @@ describe.each(GAMES)('$id', (game) => {
     expect(typeof score).toBe('number');
     expect(Number(duration)).toBeGreaterThan(0);
     expect(mode).toBe(game.mode);
+    expect(await tonesSoFar(frame)).toBeGreaterThan(0);
 
     const list = `${stage.devnet.origin}/api${game.leaderboard}`;
     let entry: { walletName: string; value: number } | undefined;

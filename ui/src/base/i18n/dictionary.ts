@@ -112,7 +112,8 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'update.sublineApk': { en: 'APK download will start', ru: 'Начнётся загрузка APK' },
   'update.dismiss': { en: 'Dismiss', ru: 'Скрыть' },
   'update.platformWeb': { en: 'BROWSER', ru: 'БРАУЗЕР' },
-  'update.platformDeskapp': { en: 'LINUX', ru: 'LINUX' },
+  'update.platformDeskapp': { en: 'WINDOWS', ru: 'WINDOWS' },
+  'update.platformLinux': { en: 'LINUX', ru: 'LINUX' },
   'update.platformApk': { en: 'ANDROID', ru: 'ANDROID' },
   'update.notesHeader': { en: "What's new:", ru: 'Что нового:' },
   'update.installerReady': {
@@ -120,6 +121,14 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     ru: 'Когда установщик загрузится — закройте приложение, чтобы запустить обновление.',
   },
   'update.quitAndInstall': { en: 'Quit & Install', ru: 'Выйти и установить' },
+  'update.archiveOpened': {
+    en: 'The release archive is downloading in your browser, its signature (.minisig) beside it. Check it with minisign, then unpack it over your install.',
+    ru: 'Архив выпуска загружается в браузере, рядом с ним его подпись (.minisig). Проверьте его с помощью minisign и распакуйте поверх установленной версии.',
+  },
+  'update.refused': {
+    en: 'The update was refused: it did not pass its checks (signature, version or contents). Nothing was installed or downloaded.',
+    ru: 'Обновление отклонено: оно не прошло проверку (подпись, версия или содержимое). Ничего не установлено и не загружено.',
+  },
   'update.downloading': { en: 'Downloading… {percent}%', ru: 'Загрузка… {percent}%' },
   'update.installing': { en: 'Verifying and installing…', ru: 'Проверка и установка…' },
   'update.restarting': { en: 'Restarting…', ru: 'Перезапуск…' },
@@ -573,4 +582,38 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   // Small labels
   'toast.dismiss': { en: 'Dismiss', ru: 'Закрыть' },
   'auth.languageGroup': { en: 'Language', ru: 'Язык' },
+
+  'leaders.payouts.failed': {
+    en: 'The rewards could not be confirmed. Try again.',
+    ru: 'Не удалось подтвердить награды. Попробуйте ещё раз.',
+  },
+
+  // Fortune cookie
+  'cookie.failedTitle': { en: 'No cookie this time', ru: 'Печенье не получено' },
+  'cookie.failedBody': {
+    en: 'The server did not grant today’s cookie. No hours were added.',
+    ru: 'Сервер не выдал сегодняшнее печенье. Часы не начислены.',
+  },
+  'cookie.later': { en: 'Later', ru: 'Позже' },
+
+  // Key transfer
+  'keys.clockAhead': {
+    en: 'This code comes from a device whose clock is more than 30 seconds ahead of this one. Check the clocks of both devices.',
+    ru: 'Код создан на устройстве, часы которого спешат больше чем на 30 секунд. Проверьте часы на обоих устройствах.',
+  },
+  'keys.copyCode': { en: 'Copy code', ru: 'Скопировать код' },
+  'keys.copied': { en: '✓ Copied', ru: '✓ Скопировано' },
+  'keys.switchTitle': { en: 'Keys of another wallet', ru: 'Ключи другого кошелька' },
+  'keys.switchBody': {
+    en: 'This code belongs to {code}; you are signed in as {current}. Switching signs {current} out on this device and signs {code} in with these keys.',
+    ru: 'Этот код принадлежит {code}, а вы вошли как {current}. При переключении {current} выйдет на этом устройстве, а {code} войдёт с этими ключами.',
+  },
+  'keys.switch': { en: 'Switch to {code}', ru: 'Перейти на {code}' },
+  'keys.importing': { en: 'Importing keys…', ru: 'Импорт ключей…' },
+  'keys.importFailed': { en: 'Keys not imported: {reason}', ru: 'Ключи не импортированы: {reason}' },
+
+  // Games: busy downloads
+  'games.installBusy': { en: 'Another download is running: {name} waits until it ends.', ru: 'Идёт другая загрузка: {name} подождёт её окончания.' },
+  'games.removeBusy': { en: '{name} is downloading: it can be removed once the download ends.', ru: '{name} загружается: удалить можно после окончания загрузки.' },
+  'games.starting': { en: 'Starting…', ru: 'Запуск…' },
 };

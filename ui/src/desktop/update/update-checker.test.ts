@@ -15,6 +15,7 @@ function makeChecker(platform: 'deskapp' | 'apk' | 'web', over: Partial<UpdateCh
     startTimer: vi.fn((id: string, _ms: number, callback: () => void) => void timers.set(id, callback)),
     stopTimer: vi.fn((id: string) => void timers.delete(id)),
     platform: () => platform,
+    system: () => 'linux' as const,
     apiBase: () => 'http://127.0.0.1:8787/api',
     openExternal: vi.fn(async () => {}),
     navigate: vi.fn(),
@@ -38,6 +39,11 @@ describe('compareVersions and splitReleaseNotes', () => {
     ['1.6.32', '1.6.32', 0],
     ['1.x.0', '1.0.0', 0],
     ['1.10.0', '1.9.9', 1],
+    // Parts too large for a number still order as numbers; a negative part counts as 0 (as the host does).
+    ['1.6.99999999999999999999', '1.6.32', 1],
+    ['1.6.99999999999999999999', '1.6.100000000000000000000', -1],
+    ['1.6.-1', '1.6.0', 0],
+    ['1.6.007', '1.6.7', 0],
   ])('%s vs %s', (a, b, sign) => {
     expect(Math.sign(compareVersions(a, b))).toBe(sign);
   });
@@ -119,21 +125,36 @@ describe('update checker', () => {
   });
 
   it.each([
-    ['the host finds nothing newer (manifest older than the version information)', null, false],
-    ['the host refuses the update', new Error('update refused: signature does not match the file'), true],
-  ])('desktop: falls back to the download when %s', async (_name, outcome, warned) => {
+    ['the host finds nothing newer (manifest older than the version information)', null, 'linux', '/download/tapquarry-latest-linux-x86_64.tar.gz'],
+    ['the download fails', new Error('download failed: Timeout was reached'), 'linux', '/download/tapquarry-latest-linux-x86_64.tar.gz'],
+    ['the host cannot update itself on Windows', new Error('updates not available in this build'), 'windows', '/download/Tapquarry-latest-setup.exe'],
+  ] as const)('desktop: falls back to the download when %s', async (_name, outcome, system, path) => {
     const host = installFakeHost();
     if (outcome instanceof Error) {
       host.results.set('updater.check', { available: true, version: '1.6.33' });
       host.failing.set('updater.install', outcome);
     }
+    const { checker, deps } = makeChecker('deskapp', { system: () => system });
+    checker.applyInfo(info());
+    await checker.applyUpdate();
+    expect(deps.openExternal).toHaveBeenCalledWith(`http://127.0.0.1:8787${path}`);
+    expect(host.calls.map((c) => c.command)).not.toContain('process.restart');
+    expect(checker.getState()).toMatchObject({ installerOpened: true, install: null, refused: null });
+    expect(vi.mocked(console.warn).mock.calls.some(([m]) => String(m).startsWith('[updater] plugin failed'))).toBe(outcome !== null);
+  });
+
+  it('desktop: a refused release is reported and never followed by a download', async () => {
+    const host = installFakeHost();
+    host.results.set('updater.check', { available: true, version: '1.6.33' });
+    host.failing.set('updater.install', new Error('update refused: signature does not match the file'));
     const { checker, deps } = makeChecker('deskapp');
     checker.applyInfo(info());
     await checker.applyUpdate();
-    expect(deps.openExternal).toHaveBeenCalledWith('http://127.0.0.1:8787/download/tapquarry-latest-linux-x86_64.tar.gz');
-    expect(host.calls.map((c) => c.command)).not.toContain('process.restart');
-    expect(checker.getState()).toMatchObject({ installerOpened: true, install: null });
-    expect(vi.mocked(console.warn).mock.calls.some(([m]) => String(m).startsWith('[updater] plugin failed'))).toBe(warned);
+    expect(deps.openExternal).not.toHaveBeenCalled();
+    expect(deps.navigate).not.toHaveBeenCalled();
+    expect(checker.getState()).toMatchObject({
+      installerOpened: false, install: null, refused: 'update refused: signature does not match the file',
+    });
   });
 
   it('desktop: a failing external open navigates to the download', async () => {

@@ -9,9 +9,21 @@ import { compareVersions } from './versions';
 export const UPDATE_POLL_MS = 300_000;
 const POLL_TIMER_ID = 'update-check';
 
-/** Where the fallback sends the user: the newest release archive for this platform. */
-export const DESKAPP_DOWNLOAD_PATH = '/download/tapquarry-latest-linux-x86_64.tar.gz';
+/** Where the fallback sends the user: the newest installer or release archive for this system. */
+export const WINDOWS_DOWNLOAD_PATH = '/download/Tapquarry-latest-setup.exe';
+export const LINUX_DOWNLOAD_PATH = '/download/tapquarry-latest-linux-x86_64.tar.gz';
 export const APK_DOWNLOAD_PATH = '/download/Tapquarry-latest.apk';
+
+/** The host's errors for a release that failed its checks (signature, version binding, contents). */
+const REFUSAL_PREFIX = 'update refused:';
+
+/** The desktop host's system, which decides the download and the words around it. */
+export type DesktopSystem = 'windows' | 'linux';
+
+export function detectDesktopSystem(): DesktopSystem {
+  const agent = typeof navigator === 'undefined' ? '' : navigator.userAgent || '';
+  return /Windows/i.test(agent) ? 'windows' : 'linux';
+}
 
 export interface VersionInfo {
   deskapp: string;
@@ -38,6 +50,9 @@ export interface UpdateState {
   lastCheckedAt: number | null;
   installerOpened: boolean;
   install: InstallProgress | null;
+  /** The host refused the offered release; never followed by a download (that file failed too). */
+  refused: string | null;
+  system: DesktopSystem;
 }
 
 export type UpdateListener = (state: UpdateState) => void;
@@ -49,6 +64,7 @@ export interface UpdateCheckerDeps {
   startTimer: (id: string, ms: number, callback: () => void) => void;
   stopTimer: (id: string) => void;
   platform: () => Platform;
+  system: () => DesktopSystem;
   apiBase: () => string;
   host: {
     check: typeof checkHostUpdate;
@@ -67,6 +83,7 @@ const defaultDeps: UpdateCheckerDeps = {
   startTimer: startWorkerTimer,
   stopTimer: stopWorkerTimer,
   platform: detectPlatform,
+  system: detectDesktopSystem,
   apiBase: getApiBase,
   host: { check: checkHostUpdate, install: installHostUpdate, restart: restartHost },
   openExternal,
@@ -99,6 +116,8 @@ export class UpdateChecker {
       lastCheckedAt: null,
       installerOpened: false,
       install: null,
+      refused: null,
+      system: this.deps.system(),
     };
   }
 
@@ -152,8 +171,9 @@ export class UpdateChecker {
     const origin = this.deps.apiBase().replace(/\/api\/?$/, '');
     const { platform } = this.state;
     if (platform === 'deskapp') {
-      if (await this.installInHost()) return;
-      await this.openDownload(origin + DESKAPP_DOWNLOAD_PATH);
+      if ((await this.installInHost()) !== 'fallback') return;
+      const path = this.state.system === 'windows' ? WINDOWS_DOWNLOAD_PATH : LINUX_DOWNLOAD_PATH;
+      await this.openDownload(origin + path);
     } else if (platform === 'apk') {
       await this.openDownload(origin + APK_DOWNLOAD_PATH);
     } else {
@@ -175,20 +195,29 @@ export class UpdateChecker {
     }
   }
 
-  /** True when the host installed the update and restarts; false sends the user to the download. */
-  private async installInHost(): Promise<boolean> {
+  /**
+   * "installed": the host installed the update and restarts. "refused": the release failed its checks
+   * and the user is told so. "fallback": nothing newer found or another failure: the download instead.
+   */
+  private async installInHost(): Promise<'installed' | 'refused' | 'fallback'> {
     try {
       const found = await this.deps.host.check();
-      if (!found) return false;
-      this.update({ install: { phase: 'downloading', received: 0, total: null } });
+      if (!found) return 'fallback';
+      this.update({ install: { phase: 'downloading', received: 0, total: null }, refused: null });
       await this.deps.host.install((message) => this.onProgress(message));
       this.update({ install: { ...(this.state.install as InstallProgress), phase: 'restarting' } });
       await this.deps.host.restart();
-      return true;
+      return 'installed';
     } catch (err) {
+      const message = err instanceof Error ? err.message : String(err);
+      if (message.startsWith(REFUSAL_PREFIX)) {
+        console.warn('[updater] update refused; no download opened:', message);
+        this.update({ install: null, refused: message });
+        return 'refused';
+      }
       console.warn('[updater] plugin failed, falling back to external download:', err);
       this.update({ install: null });
-      return false;
+      return 'fallback';
     }
   }
 

@@ -1,6 +1,7 @@
 import { act, createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeHost, removeFakeHost } from '../../../tests/support/fake-host';
 import { useLocaleStore } from '../../base/i18n';
 import { UpdateChecker } from './update-checker';
 import { UpdatePrompt } from './update-prompt';
@@ -13,8 +14,9 @@ const info = (over: Record<string, unknown> = {}) => ({
 let root: Root | null = null;
 let container: HTMLElement;
 
-function makeChecker(platform: 'deskapp' | 'web' = 'deskapp') {
+function makeChecker(platform: 'deskapp' | 'web' = 'deskapp', system: 'windows' | 'linux' = 'windows') {
   return new UpdateChecker({
+    system: () => system,
     fetch: () => new Promise<Response>(() => {}),
     startTimer: () => {},
     stopTimer: () => {},
@@ -100,13 +102,35 @@ describe('update prompt', () => {
     expect(button('Скачать')).toBeDefined();
   });
 
-  it('offers "Quit & Install" once the download was opened instead', async () => {
+  it.each([
+    ['windows', 'Once the installer downloads — close the app to run the update.', 'WINDOWS', true],
+    ['linux', 'its signature (.minisig) beside it', 'LINUX', false],
+  ] as const)('on %s, says what happens once the download was opened instead', async (system, text, label, quit) => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const checker = makeChecker();
+    const checker = makeChecker('deskapp', system);
     checker.applyInfo(info());
     await show(checker);
+    expect(banner()?.textContent).toContain(label);
     await act(async () => button('Download')?.click());
-    await vi.waitFor(() => expect(button('Quit & Install')).toBeDefined());
-    expect(banner()?.textContent).toContain('Once the installer downloads — close the app to run the update.');
+    await vi.waitFor(() => expect(banner()?.textContent).toContain(text));
+    expect(button('Quit & Install') !== undefined).toBe(quit);
+  });
+
+  it.each([
+    ['en', 'The update was refused: it did not pass its checks'],
+    ['ru', 'Обновление отклонено: оно не прошло проверку'],
+  ] as const)('reports a refused release in %s, with nothing more to click', async (locale, text) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const host = installFakeHost();
+    host.results.set('updater.check', { available: true, version: '1.6.33' });
+    host.failing.set('updater.install', new Error('update refused: signature does not match the file'));
+    const checker = makeChecker('deskapp', 'linux');
+    checker.applyInfo(info());
+    act(() => useLocaleStore.getState().setLocale(locale));
+    await show(checker);
+    await act(async () => (button('Download') ?? button('Скачать'))?.click());
+    await vi.waitFor(() => expect(container.querySelector('[role="alert"]')?.textContent).toContain(text));
+    expect(button('Download') ?? button('Скачать')).toBeUndefined();
+    removeFakeHost();
   });
 });

@@ -30,10 +30,22 @@ function progressText(t: TextFn, install: InstallProgress): string {
   return percent === null ? t('update.downloading').replace(' {percent}%', '') : t('update.downloading').replace('{percent}', String(percent));
 }
 
-/** The main button, or the install's progress while the host installs. */
+/** The platform label: the desktop host's own system. */
+function platformKey(info: UpdateInfo): string {
+  return info.platform === 'deskapp' && info.system === 'linux' ? 'update.platformLinux' : PLATFORM_KEY[info.platform];
+}
+
+/** The main button, the install's progress while the host installs, or why it refused the release. */
 function UpdateAction({ info, t }: { info: UpdateInfo; t: TextFn }) {
   const [busy, setBusy] = useState(false);
   const label = t(info.platform === 'web' ? 'update.ctaWeb' : 'update.ctaDownload');
+  if (info.refused) {
+    return (
+      <p className="update-text update-refused" role="alert">
+        {t('update.refused')}
+      </p>
+    );
+  }
   if (info.install) {
     const { received, total } = info.install;
     return (
@@ -100,7 +112,7 @@ export function UpdatePrompt({ checker = updateChecker }: { checker?: UpdateChec
         <span className="update-badge">{t('update.badge')}</span>
         <h2 className="update-version">v{latest}</h2>
         <p className="update-platform">
-          <span className="update-platform-label">{t(PLATFORM_KEY[platform])}</span>
+          <span className="update-platform-label">{t(platformKey(info))}</span>
           <span>{withCurrent(t('update.outdatedSubline'), current)}</span>
         </p>
         {notes.length > 0 && (
@@ -113,7 +125,10 @@ export function UpdatePrompt({ checker = updateChecker }: { checker?: UpdateChec
             </ul>
           </div>
         )}
-        {installerReady ? (
+        {installerReady && platform === 'deskapp' && info.system === 'linux' ? (
+          // No installer runs on Linux: the archive went to the browser, and quitting would not help.
+          <p className="update-text">{t('update.archiveOpened')}</p>
+        ) : installerReady ? (
           <>
             <p className="update-text">{t('update.installerReady')}</p>
             <button type="button" className="btn btn-primary update-cta" onClick={() => void info.quitForInstall()}>

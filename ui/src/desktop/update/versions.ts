@@ -1,11 +1,20 @@
-/** Dotted versions compared on their first three parts; a part that is not a number counts as 0. */
+/** A part's digits without leading zeros; anything that is not a run of digits ("-1", "x") counts as 0. */
+function numberPart(part: string | undefined): string {
+  if (part === undefined || !/^\d+$/.test(part)) return '';
+  return part.replace(/^0+/, '');
+}
+
+/**
+ * Dotted versions compared on their first three parts, as numbers of any length (the host compares
+ * them the same way, so a part too large for a number orders alike on both sides): the first
+ * non-zero difference of a's part minus b's part, or 0.
+ */
 export function compareVersions(a: string, b: string): number {
-  const parts = (v: string) => v.split('.').map((p) => (/^\d+$/.test(p) ? Number(p) : 0));
-  const pa = parts(a);
-  const pb = parts(b);
+  const pa = a.split('.');
+  const pb = b.split('.');
   for (let i = 0; i < 3; i++) {
-    const diff = (pa[i] ?? 0) - (pb[i] ?? 0);
-    if (diff !== 0) return diff;
+    const diff = BigInt(numberPart(pa[i]) || '0') - BigInt(numberPart(pb[i]) || '0');
+    if (diff !== 0n) return Number(diff);
   }
   return 0;
 }

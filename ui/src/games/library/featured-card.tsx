@@ -11,7 +11,8 @@ export type FeaturedState = 'downloading' | 'retry' | 'update' | 'play' | 'insta
 export function featuredState(id: string, download: GameDownload | null, installed: boolean, updatable: boolean): FeaturedState {
   const mine = download?.gameId === id ? download : null;
   if (mine && (mine.status === 'downloading' || mine.status === 'unpacking')) return 'downloading';
-  if (mine?.status === 'error') return 'retry';
+  // A failed update leaves the installed game playable: it keeps Play (and offers the update again).
+  if (mine?.status === 'error' && !installed) return 'retry';
   if (installed && updatable) return 'update';
   if (installed) return 'play';
   return 'install';
@@ -24,7 +25,7 @@ interface FeaturedCardProps extends GameCardProps {
   installedManifest: GameCatalogEntry | undefined;
 }
 
-export function FeaturedCard({ game, entry, installedManifest, installed, updatable, download, onInstall, onLaunch, onRemove }: FeaturedCardProps) {
+export function FeaturedCard({ game, entry, installedManifest, installed, updatable, download, launching = null, onInstall, onLaunch, onRemove }: FeaturedCardProps) {
   const t = useGameText();
   const locale = gameLocale(useLocaleStore((s) => s.locale));
   const state = featuredState(game.id, download, installed, updatable);
@@ -68,8 +69,13 @@ export function FeaturedCard({ game, entry, installedManifest, installed, updata
             </>
           )}
           {state === 'play' && (
-            <button type="button" className="game-btn game-btn--primary" onClick={() => launchable && onLaunch(launchable)}>
-              {t('play')}
+            <button
+              type="button"
+              className="game-btn game-btn--primary"
+              disabled={launching === game.id}
+              onClick={() => launchable && onLaunch(launchable)}
+            >
+              {t(launching === game.id ? 'starting' : 'play')}
             </button>
           )}
           {state === 'retry' && (

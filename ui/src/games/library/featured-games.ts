@@ -20,7 +20,7 @@ export const FEATURED_GAMES: readonly FeaturedGame[] = [
   { id: 'block-stack', name: 'Block Stack', genre: puzzle, approxSize: '~103 KB' },
   { id: 'gem-swap', name: 'Gem Swap', genre: 'games.genre.gemSwap', approxSize: '~3.5 MB' },
   { id: 'orbit-guard', name: 'Orbit Guard', genre: 'games.genre.action', approxSize: '~1.2 MB' },
-  { id: 'tile-merge', name: 'Tile Merge', genre: puzzle, approxSize: '~60 KB' },
+  { id: 'tile-merge', name: 'Tile Merge', genre: puzzle, approxSize: '~80 KB' },
   { id: 'sea-grid', name: 'Sea Grid', genre: strategy, approxSize: '~200 KB' },
   { id: 'king-board', name: 'King Board', genre: strategy, approxSize: '~250 KB' },
   { id: 'trivia-run', name: 'Trivia Run', genre: 'games.genre.trivia', approxSize: '~180 KB' },

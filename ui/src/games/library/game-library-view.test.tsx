@@ -25,8 +25,8 @@ function install(entries: GameCatalogEntry[], cachedVersion?: string) {
   return Object.values(registry);
 }
 
-function render(state: { catalog?: GameCatalogEntry[]; installed?: InstalledGame[]; download?: GameDownload | null; isLoadingCatalog?: boolean; catalogError?: string | null } = {}) {
-  useGameLibraryStore.setState({ catalog: [], installed: [], download: null, isLoadingCatalog: false, catalogError: null, ...actions, ...state });
+function render(state: { catalog?: GameCatalogEntry[]; installed?: InstalledGame[]; download?: GameDownload | null; isLoadingCatalog?: boolean; catalogError?: string | null; launching?: string | null } = {}) {
+  useGameLibraryStore.setState({ catalog: [], installed: [], download: null, launching: null, isLoadingCatalog: false, catalogError: null, ...actions, ...state });
   container = document.createElement('div');
   document.body.appendChild(container);
   root = createRoot(container);
@@ -90,6 +90,8 @@ describe('game library view', () => {
     ['retry', { download: { gameId: 'gem-swap', status: 'error', progress: 0, error: 'x' } }, 'retry', ['Retry']],
     ['play', { installed: true, cachedVersion: '2.0.0' }, 'play', ['Play']],
     ['update', { installed: true, cachedVersion: '1.0.0' }, 'update', ['Update', 'Play anyway']],
+    ['update after a failed update', { installed: true, cachedVersion: '1.0.0', download: { gameId: 'gem-swap', status: 'error', progress: 0, error: 'x' } }, 'update', ['Update', 'Play anyway']],
+    ['play after a failed reinstall', { installed: true, cachedVersion: '2.0.0', download: { gameId: 'gem-swap', status: 'error', progress: 0, error: 'x' } }, 'play', ['Play']],
   ])('a featured card in state %s', (_, given, state, labels) => {
     const entry = entryFor('gem-swap', { version: '2.0.0', bundleSize: 3_670_016, categories: ['gem-swap'] });
     const installed = given.installed ? install([entry], given.cachedVersion) : [];
@@ -102,6 +104,32 @@ describe('game library view', () => {
     if (given.download?.status === 'downloading') expect(el.textContent).toContain('42%');
     if (given.download?.status === 'unpacking') expect(el.textContent).toContain('Unpacking...');
     if (state === 'install') expect(el.textContent).toContain('Gem-swap · 3.5 MB');
+  });
+
+  it.each([
+    ['puzzle', 'music', '♪ Music'],
+    ['music', 'all', '★ Games'],
+  ])('the %s → %s chip scrolls to its section once the section shows', (from, to, heading) => {
+    const scrolled: string[] = [];
+    const original = Element.prototype.scrollIntoView;
+    Element.prototype.scrollIntoView = function scrollIntoView(this: Element) {
+      scrolled.push(this.querySelector('h2')?.textContent ?? '');
+    };
+    try {
+      render({ catalog: [entryFor('gem-swap', { categories: ['puzzle'] })] });
+      act(() => chip(from).click());
+      act(() => chip(to).click());
+      expect(scrolled.at(-1)).toBe(heading);
+    } finally {
+      Element.prototype.scrollIntoView = original;
+    }
+  });
+
+  it('a Play waiting for its start says so and cannot be pressed again', () => {
+    const entry = entryFor('tile-merge');
+    render({ catalog: [entry], installed: install([entry]), launching: 'tile-merge' });
+    const play = [...card('tile-merge')!.querySelectorAll('button')].find((b) => b.textContent === 'Starting…')!;
+    expect(play.disabled).toBe(true);
   });
 
   it('arms the remove button for 3 s before it removes', () => {

@@ -27,7 +27,7 @@ const isMusicPack = (entry: GameCatalogEntry) => entry.id === MUSIC_PACK_ID || e
 
 export function GameLibraryView({ onBack, onOpenArcade, musicSection, backdrop }: GameLibraryViewProps) {
   const t = useGameText();
-  const { catalog, isLoadingCatalog, catalogError, installed, download, fetchCatalog, installGame, launchGame, removeGame } =
+  const { catalog, isLoadingCatalog, catalogError, installed, download, launching, fetchCatalog, installGame, launchGame, removeGame } =
     useGameLibraryStore();
   const [filter, setFilter] = useState<LibraryFilter>('all');
   const gamesRef = useRef<HTMLElement>(null);
@@ -55,11 +55,22 @@ export function GameLibraryView({ onBack, onOpenArcade, musicSection, backdrop }
     (e) => !isInstalled(e.id) && !isMusicPack(e) && e.id !== ARCADE_GAME_ID && !FEATURED_IDS.has(e.id),
   );
 
+  // The chosen section may be hidden until the new filter renders: scroll once it has.
+  const scrollFor = useRef<LibraryFilter | null>(null);
+  const scrollTo = (to: LibraryFilter) => {
+    const target = to === 'music' ? musicRef.current : gamesRef.current;
+    target?.scrollIntoView?.({ behavior: 'smooth', block: 'start' });
+  };
+  useEffect(() => {
+    const to = scrollFor.current;
+    scrollFor.current = null;
+    if (to) scrollTo(to);
+  }, [filter]);
   const choose = (next: LibraryFilter) => {
     SoundEngine.play('uiClick');
+    if (next === filter) return scrollTo(next);
+    scrollFor.current = next;
     setFilter(next);
-    const target = next === 'music' ? musicRef.current : gamesRef.current;
-    target?.scrollIntoView?.({ behavior: 'smooth', block: 'start' });
   };
 
   const genericProps = (entry: GameCatalogEntry) => ({
@@ -67,6 +78,7 @@ export function GameLibraryView({ onBack, onOpenArcade, musicSection, backdrop }
     installed: isInstalled(entry.id),
     updatable: updatable(entry.id),
     download,
+    launching,
     onInstall: installGame,
     onLaunch: launchGame,
     onRemove: removeGame,
@@ -140,6 +152,7 @@ export function GameLibraryView({ onBack, onOpenArcade, musicSection, backdrop }
                 installed={isInstalled(game.id)}
                 updatable={updatable(game.id)}
                 download={download}
+                launching={launching}
                 onInstall={installGame}
                 onLaunch={launchGame}
                 onRemove={removeGame}

@@ -9,7 +9,7 @@ interface GenericCardProps extends GameCardProps {
   entry: GameCatalogEntry;
 }
 
-export function GenericCard({ entry, installed, updatable, download, onInstall, onLaunch, onRemove }: GenericCardProps) {
+export function GenericCard({ entry, installed, updatable, download, launching = null, onInstall, onLaunch, onRemove }: GenericCardProps) {
   const t = useGameText();
   const [iconFailed, setIconFailed] = useState(false);
   const mine = download?.gameId === entry.id ? download : null;
@@ -47,8 +47,8 @@ export function GenericCard({ entry, installed, updatable, download, onInstall, 
           </button>
         ) : installed ? (
           <>
-            <button type="button" className="game-btn game-btn--primary" onClick={launch}>
-              {t('play')}
+            <button type="button" className="game-btn game-btn--primary" disabled={launching === entry.id} onClick={launch}>
+              {t(launching === entry.id ? 'starting' : 'play')}
             </button>
             {updatable ? (
               <button type="button" className="game-btn" onClick={() => onInstall(entry)}>

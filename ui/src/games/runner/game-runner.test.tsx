@@ -2,7 +2,7 @@ import { StrictMode, act, createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock, type MockInstance } from 'vitest';
 import { useAuthStore, useTorqleStore } from '../../account';
-import { PREVIEW_MS, trackEvent, useThemeStore } from '../../base';
+import { PREVIEW_MS, SoundEngine, trackEvent, useThemeStore } from '../../base';
 import { apiService, useHoursStore, type HoursState } from '../../mining';
 import { useLocaleStore } from '../../base/i18n';
 import { entryFor } from '../testing/bundles';
@@ -156,11 +156,62 @@ describe('game runner', () => {
     expect(container.querySelector('.game-result')).toBeNull();
     expect(onClose).not.toHaveBeenCalled();
 
-    // Closing pays only the 10 s since the match was paid: nothing (below 0.1 min).
+    // The match paid its 120 s of the 130 s shown; closing 5 s later pays the 15 s left, once.
     advance(5000);
     act(() => button('Close').click());
-    expect(earn).toHaveBeenCalledTimes(1);
+    expect(earn.mock.calls).toEqual([['alice', 4, 'game', ADDR], ['alice', 0.5, 'game', ADDR]]);
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    [
+      'twenty 5 s rounds, then closing, pays their 100 s',
+      () => {
+        fromGame({ type: 'game:ready' });
+        for (let i = 0; i < 20; i += 1) {
+          advance(5_000);
+          fromGame({ type: 'game:ended', payload: { duration: 5, score: 0, mode: 'classic' } });
+        }
+      },
+      [['alice', (100 / 60) * 2, 'game', ADDR]],
+    ],
+    ['a minute on the failed-to-load cover pays nothing', () => advance(60_000), []],
+    [
+      'time with the window hidden is not paid',
+      () => {
+        fromGame({ type: 'game:ready' });
+        advance(60_000);
+        setHidden(true);
+        advance(120_000);
+        setHidden(false);
+      },
+      [['alice', 2, 'game', ADDR]],
+    ],
+    [
+      'a game claiming a longer match than it was shown is paid what was shown',
+      () => {
+        fromGame({ type: 'game:ready' });
+        advance(30_000);
+        fromGame({ type: 'game:ended', payload: { duration: 3600, score: 0, mode: 'classic' } });
+      },
+      [['alice', 1, 'game', ADDR]],
+    ],
+  ])('play time: %s', (_name, play, credits) => {
+    mount();
+    play();
+    act(() => button('Close').click());
+    expect(earn.mock.calls.map(([w, h, s, a]) => [w, Number(h.toFixed(6)), s, a])).toEqual(
+      credits.map(([w, h, s, a]) => [w, Number((h as number).toFixed(6)), s, a]),
+    );
+  });
+
+  it('tells the game the hub’s effect volume and mute when ready and when the volume changes', () => {
+    mount();
+    fromGame({ type: 'game:ready' });
+    const { sfxVolume, masterVolume, muted } = SoundEngine.state;
+    expect(lastSent('hub:sound')).toEqual({ type: 'hub:sound', payload: { volume: sfxVolume * masterVolume, muted } });
+    act(() => SoundEngine.setSfxVolume(0.2));
+    expect(lastSent('hub:sound')).toEqual({ type: 'hub:sound', payload: { volume: 0.2 * masterVolume, muted } });
   });
 
   it.each([

@@ -1,7 +1,7 @@
 // Runs one game in a sandboxed frame and speaks the hub side of the game message protocol.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useAuthStore, useTorqleStore } from '../../account';
-import { getApiBase, trackEvent } from '../../base';
+import { SoundEngine, getApiBase, trackEvent } from '../../base';
 import { isDesktopHost } from '../../desktop';
 import { HOURS_PER_GAME_MINUTE, apiService, useHoursStore } from '../../mining';
 import { t as currentText, useLocaleStore } from '../../base/i18n';
@@ -10,6 +10,7 @@ import { gameLocale, useGameText } from '../texts';
 import type { GameCatalogEntry } from '../types';
 import { readGameMessage, type GameMessage } from './game-messages';
 import { useHubTheme } from './hub-theme';
+import { createPlayClock } from './play-clock';
 import { ResultCard, type MatchResult } from './result-card';
 import './game-runner.css';
 
@@ -49,14 +50,15 @@ function frameLocation(frame: HTMLIFrameElement | null): string {
   }
 }
 
-/** Hours go to the bank in the background: a failure must never reach the game. */
-function creditMinutes(minutes: number): void {
+/** Hours go to the bank in the background: a failure must never reach the game. True when credited. */
+function creditMinutes(minutes: number): boolean {
   const user = useAuthStore.getState().user;
-  if (!user?.walletName || minutes < MIN_CREDIT_MINUTES) return;
+  if (!user?.walletName || minutes < MIN_CREDIT_MINUTES) return false;
   useHoursStore
     .getState()
     .earn(user.walletName, minutes * HOURS_PER_GAME_MINUTE, 'game', user.minerAddress)
     .catch(() => {});
+  return true;
 }
 
 export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
@@ -71,10 +73,11 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
   const [ready, setReady] = useState(false);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [result, setResult] = useState<MatchResult | null>(null);
-  // Both set when the runner mounts (rendering stays free of clocks).
+  // Set when the runner mounts (rendering stays free of clocks).
   const startedAt = useRef(0);
-  // Play time up to here is paid: a match end pays its minutes, so closing pays only what came after.
-  const paidUntil = useRef(0);
+  // Time with the game ready and shown; a match end pays its minutes, closing pays what is left.
+  const playClock = useRef(createPlayClock());
+  const readyNow = useRef(false);
 
   // Fresh values for the message handler, which is installed once.
   const live = useRef({ locale, theme, manifest, onClose });
@@ -91,6 +94,12 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
     post({ type: 'hub:theme', payload: { theme: id, themeId: id, tokens } });
   }, [post]);
 
+  // Games play their effects at the hub's effect volume, and not at all while it is muted.
+  const postSound = useCallback(() => {
+    const { sfxVolume, masterVolume, muted } = SoundEngine.state;
+    post({ type: 'hub:sound', payload: { volume: sfxVolume * masterVolume, muted } });
+  }, [post]);
+
   const gameProps = useCallback(
     () => ({ game_id: live.current.manifest.id, game_version: live.current.manifest.version }),
     [],
@@ -102,9 +111,8 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
    * the runner, a development remount).
    */
   const payPlayTime = useCallback(() => {
-    const now = Date.now();
-    creditMinutes((now - paidUntil.current) / 60000);
-    paidUntil.current = now;
+    const minutes = playClock.current.unpaidMinutes();
+    if (creditMinutes(minutes)) playClock.current.pay(minutes);
   }, []);
 
   const close = useCallback(() => {
@@ -114,7 +122,6 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
 
   useEffect(() => {
     startedAt.current = Date.now();
-    paidUntil.current = startedAt.current;
     console.info('[GameRunner] mount', manifest.id, manifest.name, manifest.version, entryUrl);
     markPlayed(manifest.id);
     return payPlayTime;
@@ -141,8 +148,10 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
         score: m.score,
         mode: m.mode,
       });
-      creditMinutes(seconds / 60);
-      paidUntil.current = Math.max(paidUntil.current, Date.now());
+      // A game's own duration is believed only as far as the time it was ready and shown.
+      const minutes = Math.min(seconds / 60, playClock.current.unpaidMinutes());
+      const paid = creditMinutes(minutes);
+      if (paid) playClock.current.pay(minutes);
       const score = m.score ?? 0;
       const user = useAuthStore.getState().user;
       if (user?.walletName && score > 0) {
@@ -157,7 +166,7 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
         }
       }
       if (seconds >= RESULT_CARD_MIN_SECONDS) {
-        setResult({ score, hours: (seconds / 60) * HOURS_PER_GAME_MINUTE, emoji: emojiFor(score) });
+        setResult({ score, hours: paid ? minutes * HOURS_PER_GAME_MINUTE : 0, emoji: emojiFor(score) });
       }
     };
 
@@ -168,9 +177,11 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
           setReady(true);
           setLoadError(null);
           startedAt.current = Date.now();
-          paidUntil.current = startedAt.current;
+          readyNow.current = true;
+          playClock.current.run(!document.hidden);
           trackEvent('game_session_started', gameProps());
           postTheme();
+          postSound();
           if (walletName) post({ type: 'hub:wallet', payload: { walletName, apiBase: getApiBase() } });
           break;
         case 'game:ended':
@@ -217,14 +228,17 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
       const message = readGameMessage(event.data);
       if (message) handle(message);
     };
-    const onVisibility = () => post({ type: document.hidden ? 'hub:pause' : 'hub:resume' });
+    const onVisibility = () => {
+      playClock.current.run(readyNow.current && !document.hidden);
+      post({ type: document.hidden ? 'hub:pause' : 'hub:resume' });
+    };
     window.addEventListener('message', onMessage);
     document.addEventListener('visibilitychange', onVisibility);
     return () => {
       window.removeEventListener('message', onMessage);
       document.removeEventListener('visibilitychange', onVisibility);
     };
-  }, [post, postTheme, gameProps, close, targetOrigin]);
+  }, [post, postTheme, postSound, gameProps, close, targetOrigin]);
 
   // Once ready, and on every later change, the game follows the hub's theme and language.
   useEffect(() => {
@@ -233,6 +247,7 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
   useEffect(() => {
     if (ready) post({ type: 'hub:locale', payload: { locale } });
   }, [ready, locale, post]);
+  useEffect(() => (ready ? SoundEngine.onSfxVolumeChange(postSound) : undefined), [ready, postSound]);
 
   const onHeaderClose = () => {
     trackEvent('game_session_exited', {

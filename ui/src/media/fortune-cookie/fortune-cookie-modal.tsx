@@ -16,9 +16,12 @@ export function FortuneCookieModal() {
   const loading = useFortuneCookieStore((s) => s.loading);
   const result = useFortuneCookieStore((s) => s.result);
   const dismiss = useFortuneCookieStore((s) => s.dismiss);
+  const failed = useFortuneCookieStore((s) => s.failed);
+  const claim = useFortuneCookieStore((s) => s.claim);
+  const walletName = useAuthStore((s) => s.user?.walletName ?? '');
   const isGuest = useAuthStore((s) => s.user?.isGuest === true);
-  const locale = useLocaleStore((s) => s.locale);
   const t = useT();
+  const locale = useLocaleStore((s) => s.locale);
   const celebrated = useRef(false);
 
   const { streak, earned, claimed } = cookieFigures(result);
@@ -29,15 +32,39 @@ export function FortuneCookieModal() {
       celebrated.current = false;
       return;
     }
-    if (loading || celebrated.current) return;
+    if (loading || failed || celebrated.current) return;
     celebrated.current = true;
     const timer = setTimeout(() => {
       celebrate().catch((err: unknown) => console.warn('[fortune-cookie] confetti failed:', err));
     }, CELEBRATE_AFTER_MS);
     return () => clearTimeout(timer);
-  }, [visible, loading]);
+  }, [visible, loading, failed]);
 
   if (!visible) return null;
+  if (failed) {
+    return (
+      <div className="overlay cookie-overlay" onClick={dismiss}>
+        <div className="cookie-modal is-failed" role="dialog" aria-modal="true" aria-labelledby="cookie-badge" onClick={(e) => e.stopPropagation()}>
+          <button type="button" className="cookie-close" aria-label={t('cookie.close')} onClick={dismiss}>
+            ✕
+          </button>
+          <span id="cookie-badge" className="cookie-badge">
+            {t('cookie.failedTitle')}
+          </span>
+          <div className="cookie-art" aria-hidden="true">
+            🥠
+          </div>
+          <p className="cookie-label">{t('cookie.failedBody')}</p>
+          <button type="button" className="btn btn-primary btn-block" disabled={!walletName} onClick={() => void claim(walletName)}>
+            {t('common.tryAgain')}
+          </button>
+          <button type="button" className="btn btn-block" onClick={dismiss}>
+            {t('cookie.later')}
+          </button>
+        </div>
+      </div>
+    );
+  }
   const { target, percent } = nextThemeProgress(streak);
   const affirmation = affirmationOfTheDay();
 

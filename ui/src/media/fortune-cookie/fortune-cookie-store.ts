@@ -1,5 +1,6 @@
 import { create } from 'zustand';
 import { getApiBase, safeGetItem, safeSetItem } from '../../base';
+import { useHoursStore } from '../../mining';
 
 export const LS_FORTUNE_COOKIE_SHOWN = 'fortune_cookie_shown_date';
 
@@ -10,18 +11,36 @@ export interface FortuneCookieResult {
   earned?: number;
   streak?: number;
   dailyRemaining?: number;
+  /** The hour bank after the claim. */
+  balance?: number;
 }
 
 interface FortuneCookieState {
   visible: boolean;
   result: FortuneCookieResult | null;
   loading: boolean;
+  /** The claim was refused or never answered: no reward to show; the modal offers a retry. */
+  failed: boolean;
+  /** The streak of the last granted cookie; outlives the modal (profile, theme upkeep). */
+  lastStreak: number | null;
   shouldShow(): boolean;
   claim(walletName: string): Promise<void>;
   dismiss(): void;
+  /** Another session begins: nothing of the last one's cookie stays. */
+  reset(): void;
 }
 
-const FAILED_CLAIM: FortuneCookieResult = { alreadyClaimed: false, streak: 0, newStreak: 1, earned: 0, dailyRemaining: 0 };
+const isRecord = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
+const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+
+/**
+ * A refusal: an `error` in the body, or an unsuccessful status without a cookie's fields (a reply such
+ * as "already claimed" may come with an unsuccessful status and still describe the cookie).
+ */
+function isRefusal(ok: boolean, body: Record<string, unknown>): boolean {
+  if (typeof body.error === 'string' && body.error) return true;
+  return !ok && !('alreadyClaimed' in body) && !('newStreak' in body);
+}
 
 const todayUtc = (): string => new Date().toISOString().slice(0, 10);
 
@@ -29,12 +48,14 @@ export const useFortuneCookieStore = create<FortuneCookieState>()((set) => ({
   visible: false,
   result: null,
   loading: false,
+  failed: false,
+  lastStreak: null,
 
   shouldShow: () => safeGetItem(LS_FORTUNE_COOKIE_SHOWN) !== todayUtc(),
 
   async claim(walletName) {
-    set({ loading: true, visible: true });
-    // Marked before sending: a claim that fails is not retried the same day.
+    set({ loading: true, visible: true, failed: false, result: null });
+    // Marked before sending: a claim that fails is not retried by itself the same day (the modal's retry is the user's).
     safeSetItem(LS_FORTUNE_COOKIE_SHOWN, todayUtc());
     try {
       const res = await fetch(`${getApiBase()}/hours/fortune-cookie`, {
@@ -43,16 +64,28 @@ export const useFortuneCookieStore = create<FortuneCookieState>()((set) => ({
         body: JSON.stringify({ wallet: walletName }),
       });
       const body: unknown = await res.json();
-      const result = body && typeof body === 'object' && !Array.isArray(body) ? (body as FortuneCookieResult) : {};
-      set({ result, loading: false });
+      const fields = isRecord(body) ? body : {};
+      if (isRefusal(res.ok, fields)) {
+        console.warn('[fortune-cookie] claim refused:', res.status, fields.error ?? '');
+        set({ failed: true, loading: false });
+        return;
+      }
+      const result = fields as FortuneCookieResult;
+      set({ result, loading: false, ...(finite(result.newStreak) ? { lastStreak: result.newStreak } : {}) });
+      // The reply carries the bank after the grant: the header shows it without waiting for a refresh.
+      if (finite(result.balance) && result.balance >= 0) useHoursStore.setState({ balance: result.balance });
     } catch (err) {
       console.error('[fortune-cookie] claim error:', err);
-      set({ result: { ...FAILED_CLAIM }, loading: false });
+      set({ failed: true, loading: false });
     }
   },
 
   dismiss() {
-    set({ visible: false, result: null });
+    set({ visible: false, result: null, failed: false });
+  },
+
+  reset() {
+    set({ visible: false, result: null, failed: false, loading: false, lastStreak: null });
   },
 }));
 

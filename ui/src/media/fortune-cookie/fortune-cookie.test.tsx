@@ -7,6 +7,7 @@ import { fireBursts } from '../confetti-bursts';
 import { COOKIE_BURSTS } from './celebration';
 import { FortuneCookieModal } from './fortune-cookie-modal';
 import { LS_FORTUNE_COOKIE_SHOWN, useFortuneCookieStore } from './fortune-cookie-store';
+import { useHoursStore } from '../../mining';
 
 vi.mock('canvas-confetti', () => ({ default: vi.fn() }));
 
@@ -17,7 +18,7 @@ const store = () => useFortuneCookieStore.getState();
 
 beforeEach(() => {
   localStorage.clear();
-  useFortuneCookieStore.setState({ visible: false, result: null, loading: false });
+  useFortuneCookieStore.getState().reset();
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -55,13 +56,28 @@ describe('fortune cookie store', () => {
   it.each([
     ['a network failure', () => Promise.reject(new TypeError('Failed to fetch'))],
     ['a body that is not JSON', () => Promise.resolve(new Response('<html>502</html>', { status: 502 }))],
-  ])('%s shows 0 hours and a one-day streak', async (_name, answer) => {
+    ['a refusal with an error body', () => Promise.resolve(json({ error: 'wallet must be a wallet name' }, 400))],
+    ['a server error with an error body', () => Promise.resolve(json({ error: 'internal' }, 500))],
+    ['an error in a successful reply', () => Promise.resolve(json({ error: 'closed' }))],
+  ])('%s is a failure, not a reward: no result, the streak kept, no retry by itself today', async (_name, answer) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    useFortuneCookieStore.setState({ lastStreak: 9 });
     vi.spyOn(globalThis, 'fetch').mockImplementation(answer);
     await store().claim('alice');
-    expect(store().result).toEqual({ alreadyClaimed: false, streak: 0, newStreak: 1, earned: 0, dailyRemaining: 0 });
-    expect(console.error).toHaveBeenCalledWith('[fortune-cookie] claim error:', expect.anything());
+    expect(store()).toMatchObject({ visible: true, loading: false, failed: true, result: null, lastStreak: 9 });
     expect(store().shouldShow()).toBe(false);
+  });
+
+  it('a granted cookie sets the hour bank from its reply and keeps its streak after the modal closes', async () => {
+    useHoursStore.setState({ balance: 1 });
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(json({ alreadyClaimed: false, newStreak: 5, earned: 1, balance: 7.5 }));
+    await store().claim('alice');
+    expect(useHoursStore.getState().balance).toBe(7.5);
+    store().dismiss();
+    expect(store()).toMatchObject({ visible: false, result: null, lastStreak: 5 });
+    store().reset();
+    expect(store().lastStreak).toBeNull();
   });
 });
 
@@ -134,6 +150,23 @@ describe('fortune cookie modal', () => {
     const main = [...host.querySelectorAll('button')].find((b) => b.textContent === 'Claim & Continue');
     act(() => main?.click());
     expect(store()).toMatchObject({ visible: false, result: null });
+  });
+
+  it('a refused claim shows the failure with a retry that claims again', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const fetch = vi
+      .spyOn(globalThis, 'fetch')
+      .mockResolvedValueOnce(json({ error: 'wallet must be a wallet name' }, 400))
+      .mockResolvedValueOnce(json({ alreadyClaimed: false, newStreak: 1, earned: 1 }));
+    act(() => root.render(<FortuneCookieModal />));
+    await act(async () => store().claim('alice'));
+    expect(host.textContent).toContain('No cookie this time');
+    expect(host.textContent).not.toContain('Daily Reward');
+    const retry = [...host.querySelectorAll('button')].find((b) => b.textContent === 'Try again');
+    await act(async () => retry?.click());
+    await act(async () => void vi.advanceTimersByTime(1200));
+    expect(fetch).toHaveBeenCalledTimes(2);
+    expect(host.textContent).toContain('★ Daily Reward');
   });
 
   it('an already claimed cookie says so', async () => {

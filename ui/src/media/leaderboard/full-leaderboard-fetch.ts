@@ -3,6 +3,9 @@ import { t } from '../../base/i18n';
 
 /** Where each game keeps its full top 50. */
 export const FULL_BOARD_PATHS: Readonly<Record<string, string>> = {
+  'blade-rush': '/blade-rush/leaderboard?limit=50',
+  'three-line': '/three-line/leaderboard?mode=vs_ai&limit=50',
+  'slide-grid': '/slide-grid/leaderboard?mode=puzzle&limit=50',
   'king-board': '/king-board/leaderboard?mode=ai_normal&limit=50',
   'gem-swap': '/gem-swap/leaderboard?metric=levels_completed&limit=50',
   'trivia-run': '/trivia-run/leaderboard?mode=solo&language=en&limit=50',

@@ -3,6 +3,7 @@ import { useAuthStore } from '../../account';
 import { useT } from '../../base/i18n';
 import { GamesTab } from './games-tab';
 import { MiningTab } from './mining-tab';
+import type { MetricId, PeriodId } from './leaderboard-format';
 import { PayoutBanner } from './payout-banner';
 import './leaderboard.css';
 
@@ -13,6 +14,9 @@ export function LeaderboardView() {
   const t = useT();
   const walletName = useAuthStore((s) => s.user?.walletName ?? '');
   const [tab, setTab] = useState<Tab>('mining');
+  // Held here, not in the tab: a visit to Games keeps the Mining tab's choice.
+  const [period, setPeriod] = useState<PeriodId>('all');
+  const [metric, setMetric] = useState<MetricId>('taps');
 
   return (
     <section className="hub-view leaders-view">
@@ -25,7 +29,11 @@ export function LeaderboardView() {
         <TabButton active={tab === 'mining'} onClick={() => setTab('mining')} title={t('leaders.tab.mining')} line={t('leaders.tab.miningLine')} />
         <TabButton active={tab === 'games'} onClick={() => setTab('games')} title={t('leaders.tab.games')} line={t('leaders.tab.gamesLine')} />
       </div>
-      {tab === 'mining' ? <MiningTab walletName={walletName} /> : <GamesTab walletName={walletName} />}
+      {tab === 'mining' ? (
+        <MiningTab walletName={walletName} period={period} metric={metric} onPeriod={setPeriod} onMetric={setMetric} />
+      ) : (
+        <GamesTab walletName={walletName} />
+      )}
     </section>
   );
 }

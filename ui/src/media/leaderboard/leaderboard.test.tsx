@@ -2,7 +2,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAuthStore } from '../../account';
-import { type LeaderEntry, type LeadersResult, apiService } from '../../mining';
+import { type LeaderEntry, type LeadersResult, apiService, useHoursStore } from '../../mining';
 import { type FullBoardDeps, fetchFullBoard } from './full-leaderboard-fetch';
 import { payoutLine, secondLine } from './leaderboard-format';
 import { translate } from '../../base/i18n';
@@ -75,6 +75,10 @@ describe('full per-game list', () => {
     await expect(fetchFullBoard('card-table', 0, d)).resolves.toEqual([{ rank: 1, walletName: '?', value: 5 }]);
     expect(d.urls[0]).toContain('/card-table/leaderboard/by-hands?limit=50&_=');
     await expect(fetchFullBoard('star-tap', 0, d)).rejects.toThrow('Endpoint not configured');
+    // The arcade game's board is served too.
+    const arcade = deps([() => new Response('[]')]);
+    await expect(fetchFullBoard('blade-rush', 0, arcade)).resolves.toEqual([]);
+    expect(arcade.urls[0]).toContain('/blade-rush/leaderboard?limit=50&_=');
   });
 });
 
@@ -106,6 +110,26 @@ describe('leaderboard view', () => {
     expect(host.querySelector('.leader-value')?.textContent).toBe('3.0 h');
   });
 
+  it('"Your place" shows nothing of the last metric while the new one loads, and the choice outlives a visit to Games', async () => {
+    const pending: Array<(r: LeadersResult) => void> = [];
+    const fetchLeaders = vi.spyOn(apiService, 'fetchLeadersV2').mockImplementation(() => new Promise((ok) => pending.push(ok)));
+    vi.spyOn(apiService, 'fetchGameChampions').mockResolvedValue({ games: [], cached: false, updatedAt: 1 });
+    await act(async () => root.render(<LeaderboardView />));
+    const place = () => host.querySelector('.my-place')?.textContent ?? '';
+    expect(place()).not.toContain('Not in TOP 50'); // no reply yet
+    await act(async () => pending[0](leaders({ myRank: 4, myValue: 1200 })));
+    expect(place()).toContain('#4');
+    await act(async () => button('Hours').click());
+    await act(async () => button('Week').click());
+    expect(place()).not.toContain('#4');
+    expect(place()).not.toContain('1,200');
+
+    await act(async () => host.querySelectorAll<HTMLButtonElement>('[role="tab"]')[1].click());
+    await act(async () => host.querySelectorAll<HTMLButtonElement>('[role="tab"]')[0].click());
+    expect(fetchLeaders).toHaveBeenLastCalledWith({ period: 'week', metric: 'hours', limit: 50, wallet: 'alice' });
+    expect(button('Hours').getAttribute('aria-pressed')).toBe('true');
+  });
+
   it('a user outside the top 50, a leader with null taps, and the empty list', async () => {
     const fetchLeaders = vi
       .spyOn(apiService, 'fetchLeadersV2')
@@ -125,14 +149,21 @@ describe('leaderboard view', () => {
     vi.spyOn(apiService, 'fetchPayouts').mockResolvedValue({
       payouts: Array.from({ length: 7 }, (_, i) => ({ id: i, rank: 1, metric: 'taps', periodKind: 'weekly', periodStart: '2026-12-07', hoursAwarded: i === 6 ? Number.NaN : 50 })),
     });
-    const ack = vi.spyOn(apiService, 'acknowledgePayouts').mockResolvedValue({ acknowledged: 7 });
+    const ack = vi
+      .spyOn(apiService, 'acknowledgePayouts')
+      .mockResolvedValueOnce({ ok: false, acknowledged: 0, balance: null })
+      .mockResolvedValueOnce({ ok: true, acknowledged: 7, balance: 312.5 });
     await act(async () => root.render(<LeaderboardView />));
     const banner = host.querySelector('.payout-banner');
     expect(banner?.textContent).toContain('You made the top! Reward: +300 hours');
     expect(banner?.querySelectorAll('li')).toHaveLength(5);
     expect(banner?.textContent).toContain('… and 2 more');
+    // An acknowledgement that fails keeps the banner and says so.
     await act(async () => button('Claim').click());
-    expect(ack).toHaveBeenCalledWith('alice', [0, 1, 2, 3, 4, 5, 6]);
+    expect(host.querySelector('.payout-banner')?.textContent).toContain('The rewards could not be confirmed. Try again.');
+    await act(async () => button('Claim').click());
+    expect(ack).toHaveBeenLastCalledWith('alice', [0, 1, 2, 3, 4, 5, 6]);
     expect(host.querySelector('.payout-banner')).toBeNull();
+    expect(useHoursStore.getState().balance).toBe(312.5);
   });
 });

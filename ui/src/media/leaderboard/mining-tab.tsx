@@ -4,10 +4,16 @@ import { fill, t as currentText, useT } from '../../base/i18n';
 import { LeaderDetails } from './leader-details';
 import { METRICS, type MetricId, PERIODS, type PeriodId, entryValue, formatMetric, metricUnit, rankMark, secondLine } from './leaderboard-format';
 
-export function MiningTab({ walletName }: { walletName: string }) {
+interface MiningTabProps {
+  walletName: string;
+  period: PeriodId;
+  metric: MetricId;
+  onPeriod(period: PeriodId): void;
+  onMetric(metric: MetricId): void;
+}
+
+export function MiningTab({ walletName, period, metric, onPeriod: setPeriod, onMetric: setMetric }: MiningTabProps) {
   const t = useT();
-  const [period, setPeriod] = useState<PeriodId>('all');
-  const [metric, setMetric] = useState<MetricId>('taps');
   const [reply, setReply] = useState<LeadersResult | null>(null);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
@@ -59,7 +65,10 @@ export function MiningTab({ walletName }: { walletName: string }) {
         <div className="leaders-cards">
           <div className="card my-place">
             <span className="my-place-label">{t('leaders.myPlace')}</span>
-            {reply?.myRank != null ? (
+            {loading || !reply ? (
+              // The place belongs to the metric and period asked: the last one's is not shown meanwhile.
+              <span className="my-place-none">…</span>
+            ) : reply.myRank != null ? (
               <>
                 <strong className="my-place-rank">#{reply.myRank}</strong>
                 {reply.myValue != null && (

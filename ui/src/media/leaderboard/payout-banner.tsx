@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { type Payout, apiService } from '../../mining';
+import { type Payout, apiService, useHoursStore } from '../../mining';
 import { fill, useT } from '../../base/i18n';
 import { payoutLine, payoutTotal } from './leaderboard-format';
 
@@ -10,6 +10,7 @@ export function PayoutBanner({ walletName }: { walletName: string }) {
   const t = useT();
   const [payouts, setPayouts] = useState<Payout[]>([]);
   const [busy, setBusy] = useState(false);
+  const [failed, setFailed] = useState(false);
 
   useEffect(() => {
     let gone = false;
@@ -29,15 +30,19 @@ export function PayoutBanner({ walletName }: { walletName: string }) {
 
   const claim = async () => {
     setBusy(true);
-    try {
-      await apiService.acknowledgePayouts(
-        walletName,
-        payouts.map((p) => p.id),
-      );
-    } finally {
-      setBusy(false);
-      setPayouts([]);
+    setFailed(false);
+    const reply = await apiService.acknowledgePayouts(
+      walletName,
+      payouts.map((p) => p.id),
+    );
+    setBusy(false);
+    // Unconfirmed rewards stay on screen with a word about it, to be claimed again.
+    if (!reply.ok) {
+      setFailed(true);
+      return;
     }
+    setPayouts([]);
+    if (reply.balance !== null) useHoursStore.setState({ balance: reply.balance });
   };
 
   return (
@@ -54,6 +59,7 @@ export function PayoutBanner({ walletName }: { walletName: string }) {
           ))}
         </ul>
         {payouts.length > SHOWN_LINES && <p className="payout-more">{fill(t('leaders.payoutMore'), { n: payouts.length - SHOWN_LINES })}</p>}
+        {failed && <p className="payout-failed">{t('leaders.payouts.failed')}</p>}
         <button type="button" className="btn btn-primary btn-small" disabled={busy} onClick={() => void claim()}>
           {busy ? '...' : t('leaders.payouts.claim')}
         </button>

@@ -5,6 +5,9 @@ import { useGameLibraryStore, type GameCatalogEntry, type InstalledGame } from '
 import { musicPlayer } from './music-player';
 import { MusicToggle } from './music-toggle';
 import { MusicPlayerCard } from './music-player-card';
+import { ArtistPackCard } from './music-pack-cards';
+import { switchMusic } from './music-loader';
+import { notifyPlayingChange } from './music-switch';
 
 vi.mock('../../base/sound-engine', () => ({ SoundEngine: { play: vi.fn() } }));
 vi.mock('./music-files', async (original) => ({
@@ -29,7 +32,10 @@ beforeEach(() => {
   localStorage.clear();
   useGameLibraryStore.setState({ catalog: [packEntry], installed: [], download: null, refreshInstalled: vi.fn() });
 });
-afterEach(() => musicPlayer.setNextTrackHandler(null));
+afterEach(() => {
+  musicPlayer.setNextTrackHandler(null);
+  vi.restoreAllMocks();
+});
 
 describe('header music button', () => {
   it('downloads the pack, showing the progress, then becomes the mute switch with the next-track rule', async () => {
@@ -52,11 +58,43 @@ describe('header music button', () => {
     expect(handler).toHaveBeenLastCalledWith(expect.any(Function));
     expect(startTrack).toHaveBeenCalledWith('blob:music-pack/track-1.mp3');
     expect([musicPlayer.currentPack, musicPlayer.currentTrack]).toEqual(['music-pack', 'track-1.mp3']);
+    vi.spyOn(musicPlayer, 'isMusicPlaying').mockReturnValue(true);
+    act(() => notifyPlayingChange());
     const mute = vi.spyOn(musicPlayer, 'setMusicMuted');
     view.click(view.button('Mute'));
     expect(mute).toHaveBeenCalledWith(true);
     view.unmount();
     expect(handler).toHaveBeenLastCalledWith(null);
+  });
+});
+
+describe('one music switch', () => {
+  it('reads "Unmute" over silence at launch, though music was left on, and a press starts the track', async () => {
+    localStorage.setItem('musicEnabled', 'true');
+    useGameLibraryStore.setState({ installed: [installedPack] });
+    const startTrack = vi.spyOn(musicPlayer, 'startTrack').mockResolvedValue();
+    vi.spyOn(musicPlayer, 'primeMusic').mockReturnValue();
+    const view = render(createElement(MusicToggle));
+    await act(async () => {});
+    view.click(view.button('Unmute'));
+    await act(async () => {});
+    expect(startTrack).toHaveBeenCalledWith('blob:music-pack/track-1.mp3');
+    view.unmount();
+  });
+
+  it('switching off stops what plays even when only a pack card loaded the player', () => {
+    const mute = vi.spyOn(musicPlayer, 'setMusicMuted');
+    switchMusic(false);
+    expect(mute).toHaveBeenCalledWith(true);
+  });
+});
+
+describe('artist pack card', () => {
+  it('shows the packaged cover of its pack', () => {
+    const view = render(createElement(ArtistPackCard, { packId: 'music-pack-fan2' }));
+    expect(view.get<HTMLElement>('.music-card-cover').style.backgroundImage).toBe('url("/brand-kit-game/music-pack-fan2.webp")');
+    expect(view.get('.music-card-cover').textContent).toBe('');
+    view.unmount();
   });
 });
 

@@ -1,6 +1,6 @@
-import { setMusicEnabled } from './music-switch';
+import { getLoadedPlayer, setMusicEnabled } from './music-switch';
 
-// The player and its actions load on first use; until then a switch only flips the flag.
+// The player and its actions load on first use.
 
 export type MusicActions = typeof import('./music-hooks');
 let actions: MusicActions | null = null;
@@ -12,10 +12,20 @@ export function loadMusicActions(): Promise<MusicActions> {
   return loading;
 }
 
-/** Mutes or unmutes: through the player once it is loaded (it has an element to pause), else only the flag. */
+/**
+ * Mutes or unmutes through the player when its module has loaded, whichever control loaded it (it has
+ * the element to pause); before that there is nothing to pause, so only the flag changes.
+ */
 export function setMusicMuted(muted: boolean): void {
-  if (actions) actions.musicPlayer.setMusicMuted(muted);
+  const player = getLoadedPlayer();
+  if (player) player.setMusicMuted(muted);
   else setMusicEnabled(!muted);
+}
+
+/** The one music switch of the header and the settings: on starts the current track, off pauses it. */
+export function switchMusic(on: boolean): void {
+  if (on) withMusicActions((music) => music.resumeMusic());
+  else setMusicMuted(true);
 }
 
 /**

@@ -43,6 +43,7 @@ let refuseNew = false;
 let frames: Array<(now: number) => void> = [];
 const elements: FakeAudio[] = [];
 let player: MusicPlayer;
+let windowHidden: (hidden: boolean) => void = () => {};
 
 function advance(ms: number) {
   const end = clock + ms;
@@ -77,6 +78,9 @@ beforeEach(() => {
     },
     now: () => clock,
     fetch: vi.fn(),
+    watchWindow: (onHidden) => {
+      windowHidden = onHidden;
+    },
   });
 });
 afterEach(() => vi.restoreAllMocks());
@@ -111,20 +115,58 @@ describe('music player', () => {
     expect(player.isMusicPlaying()).toBe(false);
   });
 
-  it('muting during a fade keeps the partly faded volume, but never 0', async () => {
+  it('muting during a fade-in keeps the volume the fade aims at, not its passing level', async () => {
     await player.startTrack('blob:a');
-    advance(400);
-    const partial = last().volume;
+    advance(50); // barely started: the element is near silent
+    expect(last().volume).toBeLessThan(0.05);
     player.setMusicMuted(true);
-    expect(player.restingVolume).toBeCloseTo(partial, 5);
+    expect(player.restingVolume).toBe(0.35);
     expect(last().paused).toBe(true);
     expect(localStorage.getItem(LS_MUSIC_ENABLED)).toBe('false');
 
     player.setMusicMuted(false);
     await flush();
     expect(last().volume).toBe(0);
-    player.setMusicMuted(true); // at volume 0: the remembered volume stays
-    expect(player.restingVolume).toBeCloseTo(partial, 5);
+    player.setMusicMuted(true); // again at volume 0, fading in: still the fade's target
+    expect(player.restingVolume).toBe(0.35);
+    player.setMusicMuted(false);
+    await flush();
+    advance(800);
+    expect(last().volume).toBe(0.35);
+  });
+
+  it('follows the window: silent while hidden, back with a fade when shown, unless muted meanwhile', async () => {
+    await player.startTrack('blob:a');
+    advance(800);
+    windowHidden(true);
+    expect([last().paused, player.isMusicPlaying()]).toEqual([true, false]);
+    last().end(); // nothing ends unheard: a paused element does not move on
+    windowHidden(false);
+    await flush();
+    expect(last().paused).toBe(false);
+    advance(800);
+    expect(last().volume).toBe(0.35);
+
+    windowHidden(true);
+    player.setMusicMuted(true);
+    windowHidden(false);
+    await flush();
+    expect(last().paused).toBe(true);
+    // Shown without having been hidden by us (music was off): nothing starts.
+    windowHidden(false);
+    await flush();
+    expect(player.isMusicPlaying()).toBe(false);
+  });
+
+  it('stop ends the session: element released, the next start begins at the first built-in track', async () => {
+    player.setCurrentPack('music-pack-fan2');
+    player.setCurrentTrack('song-3.mp3');
+    await player.startTrack('blob:music-pack-fan2/song-3.mp3');
+    const element = last();
+    player.stop();
+    expect(element).toMatchObject({ paused: true, src: '' });
+    expect([player.isMusicPlaying(), player.currentPack, player.currentTrack]).toEqual([false, 'music-pack', '']);
+    expect(localStorage.getItem(LS_MUSIC_ENABLED)).toBe('true'); // the preference is the profile's, not the session's
   });
 
   it('replaces the element for another address and silences the old one', async () => {

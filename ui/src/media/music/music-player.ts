@@ -1,6 +1,7 @@
 import { safeGetItem, safeSetItem } from '../../base';
+import { listenWindowHidden } from '../../desktop';
 import { BUILT_IN_PACK, listAudioFiles, resolveGameFileUrl, resolveMusicTrackUrl } from './music-files';
-import { isMusicEnabled, onMusicEnabledChange, setMusicEnabled } from './music-switch';
+import { isMusicEnabled, notifyPlayingChange, onMusicEnabledChange, registerLoadedPlayer, setMusicEnabled } from './music-switch';
 
 export { LS_MUSIC_ENABLED } from './music-switch';
 export const LS_MUSIC_DOWNLOADED = 'musicDownloaded';
@@ -21,6 +22,8 @@ export interface MusicPlayerDeps {
   cancelFrame(handle: number): void;
   now(): number;
   fetch: typeof fetch;
+  /** Calls back with true when the window is hidden (minimised, closed to the tray) and false when shown. */
+  watchWindow(onHidden: (hidden: boolean) => void): void;
 }
 
 const browserDeps: MusicPlayerDeps = {
@@ -29,6 +32,14 @@ const browserDeps: MusicPlayerDeps = {
   cancelFrame: (h) => cancelAnimationFrame(h),
   now: () => performance.now(),
   fetch: (...args) => fetch(...args),
+  watchWindow(onHidden) {
+    if (typeof document === 'undefined') return;
+    document.addEventListener('visibilitychange', () => onHidden(document.hidden));
+    // The host says so as well when it closes the window to the tray; the window's return may then
+    // show only as focus.
+    void listenWindowHidden(() => onHidden(true));
+    window.addEventListener('focus', () => onHidden(document.hidden));
+  },
 };
 
 /** Ease in-out: 2p² up to half way, then −1 + (4 − 2p)p. */
@@ -45,10 +56,16 @@ export class MusicPlayer {
   private playing = false;
   private restVolume = START_REST_VOLUME;
   private fadeHandle: number | null = null;
+  private fadeTarget: number | null = null;
+  /** Paused because the window went away; plays again when it comes back. */
+  private heldByWindow = false;
   private nextTrackHandler: NextTrackHandler | null = null;
   private readonly onEnded = () => this.handleEnded();
 
-  constructor(private readonly deps: MusicPlayerDeps = browserDeps) {}
+  constructor(private readonly deps: MusicPlayerDeps = browserDeps) {
+    // Music follows the window, like the games: a hidden window is silent, and no track ends unheard.
+    deps.watchWindow((hidden) => (hidden ? this.holdForWindow() : this.releaseForWindow()));
+  }
 
   isMusicEnabled(): boolean {
     return isMusicEnabled();
@@ -103,7 +120,7 @@ export class MusicPlayer {
       return; // refused (autoplay, missing file): the controls show the stopped state
     }
     if (element !== this.element) return;
-    this.playing = true;
+    this.setPlaying(true);
     this.fadeTo(this.restVolume, FADE_MS);
   }
 
@@ -111,22 +128,65 @@ export class MusicPlayer {
     setMusicEnabled(!muted);
     const element = this.element;
     if (!element || !this.isMusicDownloaded()) return;
+    this.heldByWindow = false;
     if (muted) {
+      // A fade still running aims at the volume the user had; its passing level is not one.
+      const target = this.fadeTarget;
       this.cancelFade();
-      if (element.volume > 0) this.restVolume = element.volume;
+      if (target !== null && target > 0) this.restVolume = target;
+      else if (element.volume > 0) this.restVolume = element.volume;
       element.pause();
-      this.playing = false;
+      this.setPlaying(false);
       return;
     }
+    this.playFromSilence(element);
+  }
+
+  /** Sign-out: the session's music ends, its element is let go, the next session starts from the top. */
+  stop(): void {
+    this.heldByWindow = false;
+    this.cancelFade();
+    this.retireElement();
+    this.source = '';
+    this.track = '';
+    this.pack = BUILT_IN_PACK;
+  }
+
+  private playFromSilence(element: HTMLAudioElement): void {
     element.volume = 0;
     element
       .play()
       .then(() => {
         if (element !== this.element) return;
-        this.playing = true;
+        this.setPlaying(true);
         this.fadeTo(this.restVolume, FADE_MS);
       })
       .catch(() => {});
+  }
+
+  private holdForWindow(): void {
+    const element = this.element;
+    if (!element || !this.isMusicPlaying()) return;
+    const target = this.fadeTarget;
+    this.cancelFade();
+    if (target !== null && target > 0) this.restVolume = target;
+    else if (element.volume > 0) this.restVolume = element.volume;
+    element.pause();
+    this.setPlaying(false);
+    this.heldByWindow = true;
+  }
+
+  private releaseForWindow(): void {
+    if (!this.heldByWindow) return;
+    this.heldByWindow = false;
+    const element = this.element;
+    if (element && this.isMusicEnabled()) this.playFromSilence(element);
+  }
+
+  private setPlaying(playing: boolean): void {
+    if (this.playing === playing) return;
+    this.playing = playing;
+    notifyPlayingChange();
   }
 
   primeMusic(): void {
@@ -189,12 +249,13 @@ export class MusicPlayer {
     old.removeAttribute('src');
     old.load();
     this.element = null;
-    this.playing = false;
+    this.setPlaying(false);
   }
 
   private cancelFade(): void {
     if (this.fadeHandle !== null) this.deps.cancelFrame(this.fadeHandle);
     this.fadeHandle = null;
+    this.fadeTarget = null;
   }
 
   private fadeTo(target: number, durationMs: number): void {
@@ -203,20 +264,23 @@ export class MusicPlayer {
     if (!element) return;
     const start = element.volume;
     const startedAt = this.deps.now();
+    this.fadeTarget = target;
     const step = () => {
       if (element !== this.element) {
         this.fadeHandle = null;
+        this.fadeTarget = null;
         return;
       }
       const p = Math.min(1, (this.deps.now() - startedAt) / durationMs);
       element.volume = p >= 1 ? target : start + (target - start) * easeInOut(p);
       this.fadeHandle = p >= 1 ? null : this.deps.requestFrame(step);
+      if (p >= 1) this.fadeTarget = null;
     };
     this.fadeHandle = this.deps.requestFrame(step);
   }
 
   private handleEnded(): void {
-    this.playing = false;
+    this.setPlaying(false);
     if (this.nextTrackHandler) {
       Promise.resolve()
         .then(() => this.nextTrackHandler?.())
@@ -241,7 +305,7 @@ export class MusicPlayer {
       this.source = src;
       element.load();
       await element.play();
-      if (element === this.element) this.playing = true;
+      if (element === this.element) this.setPlaying(true);
     } catch {
       // the next start or control press picks up from here
     }
@@ -249,3 +313,4 @@ export class MusicPlayer {
 }
 
 export const musicPlayer = new MusicPlayer();
+registerLoadedPlayer(musicPlayer);

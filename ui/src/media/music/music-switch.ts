@@ -48,5 +48,58 @@ export function useMusicEnabled(): boolean {
   return useSyncExternalStore(subscribeEnabled, isMusicEnabled);
 }
 
+/** What controls outside the player's chunk need of the player, once its module has run. */
+export interface LoadedPlayer {
+  isMusicPlaying(): boolean;
+  setMusicMuted(muted: boolean): void;
+  stop(): void;
+}
+
+let loadedPlayer: LoadedPlayer | null = null;
+const playingListeners = new Set<() => void>();
+
+/** Called by the player's module when it loads (by whichever control loaded it first). */
+export function registerLoadedPlayer(player: LoadedPlayer | null): void {
+  loadedPlayer = player;
+}
+
+export function getLoadedPlayer(): LoadedPlayer | null {
+  return loadedPlayer;
+}
+
+/** The player tells its controls when sound starts or stops. */
+export function notifyPlayingChange(): void {
+  for (const listener of [...playingListeners]) {
+    try {
+      listener();
+    } catch {
+      // a control's failure is its own
+    }
+  }
+}
+
+/** Music is "on" for the controls while it is enabled and actually sounding, so none shows "on" over silence. */
+export function isMusicOn(): boolean {
+  return isMusicEnabled() && !!loadedPlayer?.isMusicPlaying();
+}
+
+function subscribeOn(onChange: () => void): () => void {
+  playingListeners.add(onChange);
+  const unsubscribe = subscribeEnabled(onChange);
+  return () => {
+    playingListeners.delete(onChange);
+    unsubscribe();
+  };
+}
+
+export function useMusicOn(): boolean {
+  return useSyncExternalStore(subscribeOn, isMusicOn);
+}
+
+/** Stops whatever plays (a sign-out ends the session's music); the on/off preference stays. */
+export function stopMusic(): void {
+  loadedPlayer?.stop();
+}
+
 export const useIsInstalled = (id: string) =>
   useGameLibraryStore((s) => s.installed.some((record) => record.manifest.id === id));

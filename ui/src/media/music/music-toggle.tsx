@@ -4,8 +4,8 @@ import { SoundEngine } from '../../base/sound-engine';
 import { useT } from '../../base/i18n';
 import { BUILT_IN_PACK } from './music-files';
 import { SpeakerIcon } from './music-icons';
-import { type MusicActions, loadMusicActions, setMusicMuted, withMusicActions } from './music-loader';
-import { useIsInstalled, useMusicEnabled } from './music-switch';
+import { type MusicActions, loadMusicActions, switchMusic, withMusicActions } from './music-loader';
+import { useIsInstalled, useMusicOn } from './music-switch';
 import './music.css';
 
 const INSTALL_RECHECK_MS = 2000;
@@ -27,7 +27,7 @@ export function MusicToggle() {
   const t = useT();
   const installed = useIsInstalled(BUILT_IN_PACK);
   const download = useGameLibraryStore((s) => (s.download?.gameId === BUILT_IN_PACK ? s.download : null));
-  const enabled = useMusicEnabled();
+  const on = useMusicOn();
   useStartWhenDownloaded();
 
   useEffect(() => {
@@ -94,16 +94,13 @@ export function MusicToggle() {
   return (
     <button
       type="button"
-      className={enabled ? 'music-toggle is-on' : 'music-toggle'}
-      title={enabled ? t('music.mute') : t('music.unmute')}
-      aria-label={enabled ? t('music.mute') : t('music.unmute')}
-      aria-pressed={enabled}
-      onClick={() => {
-        if (enabled) setMusicMuted(true);
-        else withMusicActions((music) => music.resumeMusic());
-      }}
+      className={on ? 'music-toggle is-on' : 'music-toggle'}
+      title={on ? t('music.mute') : t('music.unmute')}
+      aria-label={on ? t('music.mute') : t('music.unmute')}
+      aria-pressed={on}
+      onClick={() => switchMusic(!on)}
     >
-      <SpeakerIcon on={enabled} />
+      <SpeakerIcon on={on} />
     </button>
   );
 }

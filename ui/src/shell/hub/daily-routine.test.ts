@@ -1,30 +1,29 @@
 import { type Mock, afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { type RoutineClock, msUntilNextRun, startDailyRoutine } from './daily-routine';
+import { DATE_CHECK_MS, type RoutineClock, routineDay, startDailyRoutine } from './daily-routine';
 
 const at = (iso: string) => Date.parse(iso);
 
-describe('next run', () => {
+describe('routine day', () => {
   it.each([
-    ['2026-12-15T18:00:00Z', 6 * 3600_000 + 5000],
-    ['2026-12-15T23:59:59Z', 1000 + 5000],
-    // Just after midnight the next run is the following midnight.
-    ['2026-12-16T00:00:02Z', 86_400_000 + 3000],
-    ['2026-12-16T00:00:05Z', 86_400_000],
-  ])('from %s', (now, expected) => {
-    expect(msUntilNextRun(at(now))).toBe(expected);
+    ['2026-12-15T18:00:00Z', '2026-12-15T00:00:05Z', true],
+    ['2026-12-16T00:00:04Z', '2026-12-15T23:00:00Z', true], // the day turns five seconds after midnight
+    ['2026-12-16T00:00:05Z', '2026-12-15T23:00:00Z', false],
+    ['2026-12-17T12:00:00Z', '2026-12-16T12:00:00Z', false],
+  ])('%s is the same day as %s: %s', (a, b, same) => {
+    expect(routineDay(at(a)) === routineDay(at(b))).toBe(same);
   });
 });
 
 describe('daily routine', () => {
   let tasks: { loginBonus: Mock<() => void>; cookie: Mock<() => void>; gift: Mock<() => void> };
-  let longTimers: number[];
+  let intervals: number[];
   let clock: RoutineClock;
   let visibility: DocumentVisibilityState;
 
   beforeEach(() => {
-    vi.useFakeTimers({ now: at('2026-12-15T23:59:00Z'), toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    vi.useFakeTimers({ now: at('2026-12-15T23:59:00Z'), toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
     tasks = { loginBonus: vi.fn(), cookie: vi.fn(), gift: vi.fn() };
-    longTimers = [];
+    intervals = [];
     visibility = 'visible';
     vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility);
     const timeout: RoutineClock['setTimeout'] = (fn, ms) => {
@@ -34,9 +33,10 @@ describe('daily routine', () => {
     clock = {
       now: () => Date.now(),
       setTimeout: timeout,
-      setLongTimeout: (fn, ms) => {
-        longTimers.push(ms);
-        return timeout(fn, ms);
+      setInterval: (fn, ms) => {
+        intervals.push(ms);
+        const t = setInterval(fn, ms);
+        return () => clearInterval(t);
       },
     };
   });
@@ -60,15 +60,31 @@ describe('daily routine', () => {
     stop();
   });
 
-  it('runs all three at every UTC midnight plus five seconds, on the long timer', () => {
+  it('runs all three once a new UTC day has begun, seen on the short tick', () => {
     const stop = startDailyRoutine(tasks, clock);
-    expect(longTimers).toEqual([65_000]);
-    vi.advanceTimersByTime(64_999);
+    expect(intervals).toEqual([DATE_CHECK_MS]);
+    vi.advanceTimersByTime(60_000); // 00:00:00, the day has not turned yet
     expect(counts()).toEqual([1, 1, 1]);
-    vi.advanceTimersByTime(1);
+    vi.advanceTimersByTime(DATE_CHECK_MS); // 00:00:30
     expect(counts()).toEqual([2, 2, 2]);
-    expect(longTimers).toEqual([65_000, 86_400_000]);
-    vi.advanceTimersByTime(86_400_000);
+    vi.advanceTimersByTime(86_400_000 - DATE_CHECK_MS);
+    expect(counts()).toEqual([2, 2, 2]);
+    vi.advanceTimersByTime(DATE_CHECK_MS);
+    expect(counts()).toEqual([3, 3, 3]);
+    stop();
+  });
+
+  it('after a suspend the wall clock decides: one run at the next tick or when the window regains focus', () => {
+    const stop = startDailyRoutine(tasks, clock);
+    vi.advanceTimersByTime(2000);
+    // Asleep for two days: no timer ran meanwhile, the wall clock moved on.
+    vi.setSystemTime(Date.now() + 2 * 86_400_000);
+    window.dispatchEvent(new Event('focus'));
+    expect(counts()).toEqual([2, 2, 2]);
+    vi.advanceTimersByTime(DATE_CHECK_MS);
+    expect(counts()).toEqual([2, 2, 2]);
+    vi.setSystemTime(Date.now() + 86_400_000);
+    vi.advanceTimersByTime(DATE_CHECK_MS);
     expect(counts()).toEqual([3, 3, 3]);
     stop();
   });
@@ -90,6 +106,7 @@ describe('daily routine', () => {
     vi.advanceTimersByTime(700);
     stop();
     document.dispatchEvent(new Event('visibilitychange'));
+    window.dispatchEvent(new Event('focus'));
     vi.advanceTimersByTime(2 * 86_400_000);
     expect(counts()).toEqual([1, 0, 0]);
   });

@@ -27,7 +27,7 @@ export function HubShell() {
   const [, startTransition] = useTransition();
   const walletName = useAuthStore((s) => s.user?.walletName ?? '');
   const cookieVisible = useFortuneCookieStore((s) => s.visible);
-  const cookieStreak = useFortuneCookieStore((s) => s.result?.newStreak);
+  const cookieStreak = useFortuneCookieStore((s) => s.lastStreak ?? undefined);
   const whitelisted = useHoursStore((s) => s.isWhitelisted);
   const gameActive = useActiveGameSlot();
   const onboardingShown = useOnboardingStore((s) => s.step !== 0);

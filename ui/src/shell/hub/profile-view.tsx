@@ -9,12 +9,15 @@ import { MusicCardSlot, SettingsScreenSlot, SkinsPanelSlot } from './slots';
 import { useCountUp } from '../../base/use-count-up';
 import { fill, formatFixedIn, useLocale, useT } from '../../base/i18n';
 
-/** Reads the taps the server counted for the wallet; null when it has no answer. */
+/**
+ * Reads the miner's all-time tap count the server keeps (`tapSum`); null when it has no answer.
+ * `currentTaps` in the same reply is today's alone and would make "Total taps" shrink.
+ */
 async function fetchServerTaps(walletName: string): Promise<number | null> {
   const res = await fetch(`${getApiBase()}/miner/stats?wallet=${encodeURIComponent(walletName)}&days=1`);
   if (!res.ok) return null;
-  const body = (await res.json()) as { currentTaps?: unknown } | null;
-  return typeof body?.currentTaps === 'number' && Number.isFinite(body.currentTaps) ? body.currentTaps : null;
+  const body = (await res.json()) as { tapSum?: unknown } | null;
+  return typeof body?.tapSum === 'number' && Number.isFinite(body.tapSum) && body.tapSum >= 0 ? body.tapSum : null;
 }
 
 export function ProfileView({ initialSettingsOpen }: { initialSettingsOpen: boolean }) {
@@ -47,7 +50,7 @@ function ProfileMain({ onOpenSettings }: { onOpenSettings(): void }) {
   const totalEarned = useHoursStore((s) => s.totalEarned);
   const earnedToday = useHoursStore((s) => s.earnedToday);
   const storeTaps = useMiningStore((s) => s.totalTaps);
-  const cookieStreak = useFortuneCookieStore((s) => s.result?.newStreak ?? 0);
+  const cookieStreak = useFortuneCookieStore((s) => s.lastStreak ?? 0);
   const [serverTaps, setServerTaps] = useState<number | null>(null);
 
   const walletName = user?.walletName ?? '';

@@ -3,7 +3,7 @@ import { useFortuneCookieStore } from '../../media';
 import { type RoutineClock, startDailyRoutine } from './daily-routine';
 import { runGiftTask } from './gift-link';
 import { claimLoginBonus } from './login-bonus';
-import { setWorkerTimeout } from './worker-timeout';
+import { setWorkerInterval } from './worker-interval';
 
 const shellClock: RoutineClock = {
   now: () => Date.now(),
@@ -11,10 +11,10 @@ const shellClock: RoutineClock = {
     const timer = setTimeout(fn, ms);
     return () => clearTimeout(timer);
   },
-  setLongTimeout: setWorkerTimeout,
+  setInterval: setWorkerInterval,
 };
 
-/** Cookie, gift and login bonus: at start, at every UTC midnight and on becoming visible. */
+/** Cookie, gift and login bonus: at start, when a new UTC day begins and on becoming visible. */
 export function useDailyRoutine(walletName: string): void {
   useEffect(() => {
     if (!walletName) return;

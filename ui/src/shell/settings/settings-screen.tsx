@@ -3,7 +3,7 @@ import { useAuthStore } from '../../account';
 import { isAnalyticsOptedOut, setAnalyticsOptOut } from '../../base';
 import { copyText } from '../../base/copy-text';
 import { useUpdateInfo } from '../../desktop/update';
-import { isMusicEnabled, onMusicEnabledChange, setMusicMuted } from '../../media';
+import { switchMusic, useMusicOn } from '../../media';
 import { SoundEngine } from '../../base';
 import { useHoursStore } from '../../mining';
 import { formatFixedIn, useLocale, useLocaleStore, useT } from '../../base/i18n';
@@ -173,14 +173,14 @@ function SwitchRow({ label, note, on, onToggle, title }: { label: string; note?:
 
 function AudioSection() {
   const t = useT();
-  const [music, setMusic] = useState(isMusicEnabled);
+  // The same switch as the header's: on while music sounds; switching on starts the current track.
+  const music = useMusicOn();
   const [sfx, setSfx] = useState(() => SoundEngine.state.sfxVolume > 0);
   // Both follow changes made from the header, the player card or another screen.
-  useEffect(() => onMusicEnabledChange(setMusic), []);
   useEffect(() => SoundEngine.onSfxVolumeChange((v) => setSfx(v > 0)), []);
   return (
     <Section title={t('settings.audio')}>
-      <SwitchRow label={t('settings.music')} on={music} onToggle={() => setMusicMuted(music)} />
+      <SwitchRow label={t('settings.music')} on={music} onToggle={() => switchMusic(!music)} />
       <SwitchRow label={t('settings.sfx')} on={sfx} onToggle={() => SoundEngine.setSfxVolume(sfx ? 0 : SFX_ON_VOLUME)} />
     </Section>
   );

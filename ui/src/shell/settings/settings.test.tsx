@@ -66,7 +66,7 @@ describe('key-transfer text', () => {
     ['created 60 s ago', encodeTransferText(KEYS, NOW - 60), { ok: true }],
     ['created 61 s ago', encodeTransferText(KEYS, NOW - 61), { ok: false, reason: 'expired' }],
     ['30 s in the future', encodeTransferText(KEYS, NOW + 30), { ok: true }],
-    ['31 s in the future', encodeTransferText(KEYS, NOW + 31), { ok: false, reason: 'malformed' }],
+    ['31 s in the future: a clock ahead, named as such', encodeTransferText(KEYS, NOW + 31), { ok: false, reason: 'clock_ahead' }],
     ['no prefix', b64url(JSON.stringify({ ...full, ts: NOW })), { ok: false, reason: 'wrong_prefix' }],
     ['not text', 42, { ok: false, reason: 'wrong_prefix' }],
     ['truncated body', encodeTransferText(KEYS, NOW).slice(0, 60), { ok: false, reason: 'malformed' }],
@@ -100,9 +100,11 @@ describe('settings screen', () => {
     expect(document.documentElement.style.fontSize).toBe('20.8px');
   });
 
-  it('SFX starts off after a stored 0 and switching it on sets 0.7; Music follows changes made elsewhere', async () => {
+  it('SFX starts off after a stored 0 and switching it on sets 0.7; Music shows what sounds and mutes it', async () => {
     localStorage.setItem('mining_app_sound_prefs', JSON.stringify({ sfxVolume: 0 }));
-    const { SettingsScreen, SoundEngine, setMusicMuted, isMusicEnabled } = await loadScreen();
+    const { SettingsScreen, SoundEngine } = await loadScreen();
+    const { musicPlayer } = await import('../../media/music/music-player');
+    const { notifyPlayingChange } = await import('../../media/music/music-switch');
     const view = render(createElement(SettingsScreen));
     const sfx = view.get('[role="switch"][aria-label="SFX"]');
     const music = view.get('[role="switch"][aria-label="Music"]');
@@ -111,11 +113,16 @@ describe('settings screen', () => {
     expect(SoundEngine.state.sfxVolume).toBe(0.7);
     expect(sfx.getAttribute('aria-checked')).toBe('true');
 
-    expect(music.getAttribute('aria-checked')).toBe('true');
-    act(() => setMusicMuted(true));
+    // Music left on from an earlier session, but nothing sounds yet: the switch says so.
     expect(music.getAttribute('aria-checked')).toBe('false');
+    const playing = vi.spyOn(musicPlayer, 'isMusicPlaying').mockReturnValue(true);
+    act(() => notifyPlayingChange()); // started from the header or a card
+    expect(music.getAttribute('aria-checked')).toBe('true');
+    const mute = vi.spyOn(musicPlayer, 'setMusicMuted');
     view.click(music);
-    expect(isMusicEnabled()).toBe(true);
+    expect(mute).toHaveBeenCalledWith(true);
+    playing.mockRestore();
+    mute.mockRestore();
     view.unmount();
   });
 
@@ -170,7 +177,7 @@ describe('key-transfer dialog', () => {
       mediaDevices: { getUserMedia: vi.fn(async () => Promise.reject(new Error('Permission denied'))) },
     });
     const { SettingsScreen, useAuthStore } = await loadScreen();
-    const setManualKeys = vi.fn();
+    const setManualKeys = vi.fn(async (_json: string) => true);
     useAuthStore.setState({ setManualKeys });
     const view = render(createElement(SettingsScreen));
     await act(async () => view.button('Scan keys QR').click());
@@ -188,10 +195,24 @@ describe('key-transfer dialog', () => {
     view.click(view.button('Import'));
     expect(view.host.textContent).toContain('Not a Tapquarry QR. Check that you are scanning the right code.');
 
+    type(encodeTransferText(KEYS, Math.floor(Date.now() / 1000) + 45));
+    view.click(view.button('Import'));
+    expect(view.host.textContent).toContain('clock is more than 30 seconds ahead');
+
+    // An import that fails says so, never "Keys imported".
+    setManualKeys.mockImplementationOnce(async () => {
+      useAuthStore.setState({ error: 'Key import failed: offline' });
+      return false;
+    });
+    type(encodeTransferText(KEYS, Math.floor(Date.now() / 1000)));
+    await act(async () => view.button('Import').click());
+    expect(view.host.textContent).toContain('Keys not imported: Key import failed: offline');
+    expect(view.host.textContent).not.toContain('Keys imported');
+
     vi.useFakeTimers();
     type(`  ${encodeTransferText(KEYS, Math.floor(Date.now() / 1000))}\n`);
-    view.click(view.button('Import'));
-    expect(JSON.parse(setManualKeys.mock.calls[0][0])).toEqual({
+    await act(async () => view.button('Import').click());
+    expect(JSON.parse(setManualKeys.mock.calls[1][0])).toEqual({
       wallet_address: 'alice',
       miner_address: KEYS.minerAddress,
       keys: { public: KEYS.publicKey, secret: KEYS.secretKey },
@@ -202,15 +223,44 @@ describe('key-transfer dialog', () => {
     view.unmount();
   });
 
-  it('show mode: no keys for a guest; otherwise the code renews when the 60 s countdown wraps', async () => {
+  it('another wallet\'s code asks before switching to it; Cancel imports nothing', async () => {
+    vi.stubGlobal('navigator', { ...navigator, mediaDevices: { getUserMedia: vi.fn(async () => Promise.reject(new Error('none'))) } });
+    const { SettingsScreen, useAuthStore } = await loadScreen();
+    const setManualKeys = vi.fn(async (_json: string) => true);
+    useAuthStore.setState({ setManualKeys, user: { ...useAuthStore.getState().user!, walletName: 'bob' } });
+    const view = render(createElement(SettingsScreen));
+    await act(async () => view.button('Scan keys QR').click());
+    const field = view.get<HTMLTextAreaElement>('textarea');
+    act(() => {
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')?.set?.call(field, encodeTransferText(KEYS, Math.floor(Date.now() / 1000)));
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    view.click(view.button('Import'));
+    expect(view.host.textContent).toContain('This code belongs to alice; you are signed in as bob.');
+    expect(setManualKeys).not.toHaveBeenCalled();
+    await act(async () => view.button('Switch to alice').click());
+    expect(setManualKeys).toHaveBeenCalledOnce();
+    view.unmount();
+  });
+
+  it('show mode: no keys for a guest; otherwise the countdown follows the wall clock and the code can be copied', async () => {
     vi.useFakeTimers();
     const { KeyTransferDialog, useAuthStore } = await loadScreen();
+    const writeText = vi.fn(async (_text: string) => {});
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
     const view = render(createElement(KeyTransferDialog, { mode: 'show', onClose: () => {} }));
     expect(view.host.textContent).toContain('Refreshes every 60s. 60s until refresh.');
     act(() => vi.advanceTimersByTime(59_000));
     expect(view.host.textContent).toContain('1s until refresh.');
     act(() => vi.advanceTimersByTime(1000));
     expect(view.host.textContent).toContain('60s until refresh.');
+    // Asleep for 45 s: no tick ran, the wall clock moved on; the next tick shows what is left.
+    act(() => vi.setSystemTime(Date.now() + 45_000));
+    act(() => vi.advanceTimersByTime(1000));
+    expect(view.host.textContent).toContain('14s until refresh.');
+    await act(async () => view.button('Copy code').click());
+    expect(String(writeText.mock.calls[0][0])).toMatch(/^bren-keys:v1:/);
+    expect(view.host.textContent).toContain('✓ Copied');
     view.unmount();
 
     act(() => useAuthStore.setState({ user: { ...useAuthStore.getState().user!, minerAddress: '' } }));

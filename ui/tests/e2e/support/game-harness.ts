@@ -9,7 +9,7 @@ export const GAMES = [
   { id: 'block-stack', mode: 'marathon', leaderboard: '/block-stack/leaderboard?mode=marathon', titleRu: 'Блок-стек', announcedBytes: 103 * 1024 },
   { id: 'gem-swap', mode: 'levels', leaderboard: '/gem-swap/leaderboard?metric=levels_completed', titleRu: 'Самоцветы', announcedBytes: 3.5 * 1024 * 1024 },
   { id: 'orbit-guard', mode: 'marathon', leaderboard: '/orbit-guard/leaderboard?mode=total&metric=score', titleRu: 'Страж орбиты', announcedBytes: 1.2 * 1024 * 1024 },
-  { id: 'tile-merge', mode: 'endless', leaderboard: '/tile-merge/leaderboard?mode=endless', titleRu: 'Слияние плиток', announcedBytes: 60 * 1024 },
+  { id: 'tile-merge', mode: 'endless', leaderboard: '/tile-merge/leaderboard?mode=endless', titleRu: 'Слияние плиток', announcedBytes: 80 * 1024 },
   { id: 'three-line', mode: 'vs_ai', leaderboard: '/three-line/leaderboard?mode=vs_ai', titleRu: 'Три в линию', announcedBytes: 150 * 1024 },
   { id: 'sea-grid', mode: 'daily', leaderboard: '/sea-grid/leaderboard?mode=daily', titleRu: 'Морской бой', announcedBytes: 200 * 1024 },
   { id: 'king-board', mode: 'ai_normal', leaderboard: '/king-board/leaderboard?mode=ai_normal', titleRu: 'Шахматы', announcedBytes: 250 * 1024 },
@@ -52,6 +52,23 @@ export function frameTimesSince(frame: Frame, from: number): Promise<number[]> {
     return Array.from(w.__frameMs.subarray(first, Math.min(w.__frames, w.__frameMs.length)));
   }, from);
 }
+
+/** Counts the tones games start on the audio graph (window.__tones in each frame). */
+export async function watchSound(context: BrowserContext): Promise<void> {
+  await context.addInitScript(() => {
+    const w = window as unknown as { __tones: number; AudioContext?: typeof AudioContext };
+    w.__tones = 0;
+    const proto = w.AudioContext?.prototype;
+    if (!proto) return;
+    const original = proto.createOscillator;
+    proto.createOscillator = function createOscillator(this: AudioContext) {
+      w.__tones += 1;
+      return original.call(this);
+    };
+  });
+}
+
+export const tonesSoFar = (frame: Frame) => frame.evaluate(() => (window as unknown as { __tones: number }).__tones);
 
 export const framesSoFar = (frame: Frame) => frame.evaluate(() => (window as unknown as { __frames: number }).__frames);
 
@@ -100,9 +117,11 @@ export interface GameStage {
 export async function startGameStage(): Promise<GameStage> {
   const devnet = await startDevnetStack([], { withUi: false });
   const harness = await startStaticServer(__dirname);
-  const browser = await launchChromium();
+  // Sound on, as in the hub: effects may start without a press.
+  const browser = await launchChromium(['--autoplay-policy=no-user-gesture-required']);
   const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
   await watchAnimationFrames(context);
+  await watchSound(context);
   return {
     devnet,
     context,

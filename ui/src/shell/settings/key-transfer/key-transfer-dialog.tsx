@@ -2,6 +2,8 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { useAuthStore } from '../../../account';
 import { QrCode } from '../../../account/sign-in';
 import { fill, t as currentText, useT } from '../../../base/i18n';
+import { useCopyFlash } from '../../../base/use-copy-flash';
+import { listenWindowHidden } from '../../../desktop';
 import { openCamera, scanFrames, type CameraScan } from './camera-scanner';
 import { loadQrDecoder } from './qr-decoder';
 import {
@@ -9,8 +11,9 @@ import {
   checkTransferText,
   encodeTransferText,
   manualKeysJson,
-  transferFailureKey,
+  transferFailureMessage,
   type TransferKeys,
+  type TransferCheck,
 } from './transfer-text';
 
 export type KeyTransferMode = 'show' | 'scan';
@@ -45,18 +48,34 @@ function useTransferKeys(): TransferKeys | null {
   };
 }
 
-function ShowKeys({ onClose }: { onClose: () => void }) {
-  const t = useT();
-  const keys = useTransferKeys();
-  const [clock, setClock] = useState(() => ({ ts: nowSeconds(), left: TRANSFER_TTL_S }));
-
+/**
+ * The code's creation time and the seconds it has left, from the wall clock: a count of ticks falls
+ * behind after sleep or throttling, and the code on screen would be expired while the text says valid.
+ */
+function useTransferClock(): { ts: number; left: number } {
+  const [clock, setClock] = useState(() => ({ ts: nowSeconds(), now: nowSeconds() }));
   useEffect(() => {
-    const timer = setInterval(() => {
-      // The code is renewed when the countdown wraps.
-      setClock((c) => (c.left > 1 ? { ts: c.ts, left: c.left - 1 } : { ts: nowSeconds(), left: TRANSFER_TTL_S }));
-    }, 1000);
-    return () => clearInterval(timer);
+    const tick = () =>
+      setClock((c) => {
+        const now = nowSeconds();
+        // Renewed once the code has lived its 60 s (or the clock went back).
+        return now - c.ts >= TRANSFER_TTL_S || now < c.ts ? { ts: now, now } : { ts: c.ts, now };
+      });
+    const timer = setInterval(tick, 1000);
+    document.addEventListener('visibilitychange', tick);
+    return () => {
+      clearInterval(timer);
+      document.removeEventListener('visibilitychange', tick);
+    };
   }, []);
+  return { ts: clock.ts, left: TRANSFER_TTL_S - (clock.now - clock.ts) };
+}
+
+function ShowKeys({ onClose }: { onClose: () => void }) {
+  const keys = useTransferKeys();
+  const clock = useTransferClock();
+  const t = useT();
+  const [copied, copy] = useCopyFlash();
 
   if (!keys) {
     return (
@@ -69,12 +88,13 @@ function ShowKeys({ onClose }: { onClose: () => void }) {
       </>
     );
   }
+  const code = encodeTransferText(keys, clock.ts);
   return (
     <>
       <h3 className="kt-title">{t('keys.showTitle')}</h3>
       <div className="kt-qr">
         <QrCode
-          text={encodeTransferText(keys, clock.ts)}
+          text={code}
           size={216}
           level="M"
           dark="#050405"
@@ -87,20 +107,30 @@ function ShowKeys({ onClose }: { onClose: () => void }) {
         <br />
         <span className="kt-countdown">{fill(t('keys.refresh'), { n: clock.left })}</span>
       </p>
-      <button type="button" className="btn btn-ghost kt-wide" onClick={onClose}>
-        {t('keys.close')}
-      </button>
+      <div className="kt-actions">
+        {/* For a desktop without a camera: the text goes over by paste. */}
+        <button type="button" className="btn" onClick={() => copy(code)}>
+          {copied ? t('keys.copied') : t('keys.copyCode')}
+        </button>
+        <button type="button" className="btn btn-ghost" onClick={onClose}>
+          {t('keys.close')}
+        </button>
+      </div>
     </>
   );
 }
 
-type ScanView = 'camera' | 'paste' | 'done';
+type ScanView = 'camera' | 'paste' | 'switch' | 'importing' | 'done';
+type Accepted = Extract<TransferCheck, { ok: true }>;
 
 function ScanKeys({ onClose }: { onClose: () => void }) {
-  const t = useT();
   const [view, setView] = useState<ScanView>('camera');
   const [error, setError] = useState('');
   const [pasted, setPasted] = useState('');
+  const [pending, setPending] = useState<Accepted | null>(null);
+  // Bumped when the window comes back: the camera, released while hidden, is opened again.
+  const [cameraRun, setCameraRun] = useState(0);
+  const t = useT();
   const videoRef = useRef<HTMLVideoElement>(null);
   const scanRef = useRef<CameraScan | null>(null);
   const onCloseRef = useRef(onClose);
@@ -108,19 +138,71 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
     onCloseRef.current = onClose;
   });
 
-  const importText = useCallback((text: string) => {
-    const result = checkTransferText(text, nowSeconds());
-    if (!result.ok) {
-      setError(currentText(transferFailureKey(result.reason)));
-      return;
-    }
-    useAuthStore.getState().setManualKeys(manualKeysJson(result));
-    setView('done');
-    setTimeout(() => onCloseRef.current(), CLOSE_AFTER_IMPORT_MS);
+  const runImport = useCallback(
+    async (keys: Accepted) => {
+      setView('importing');
+      const auth = useAuthStore.getState();
+      const imported = await auth.setManualKeys(manualKeysJson(keys));
+      if (!imported) {
+        const reason = useAuthStore.getState().error ?? 'unknown';
+        setError(t('keys.importFailed').replace('{reason}', reason));
+        setView('paste');
+        return;
+      }
+      setView('done');
+      setTimeout(() => onCloseRef.current(), CLOSE_AFTER_IMPORT_MS);
+    },
+    [t],
+  );
+
+  const importText = useCallback(
+    (text: string) => {
+      const result = checkTransferText(text, nowSeconds());
+      if (!result.ok) {
+        setError(transferFailureMessage(result.reason));
+        return;
+      }
+      const current = useAuthStore.getState().user;
+      // Another wallet's keys under this wallet's name would mix two accounts: ask before switching.
+      if (current && !current.isGuest && current.walletName !== result.walletName) {
+        scanRef.current?.stop();
+        scanRef.current = null;
+        setPending(result);
+        setView('switch');
+        return;
+      }
+      void runImport(result);
+    },
+    [runImport],
+  );
+
+  useEffect(() => {
+    // A hidden window (closed to the tray) must not keep the camera on.
+    const release = () => {
+      scanRef.current?.stop();
+      scanRef.current = null;
+    };
+    const onVisibility = () => {
+      if (document.hidden) release();
+      else setCameraRun((n) => n + 1);
+    };
+    document.addEventListener('visibilitychange', onVisibility);
+    let unlisten: (() => void) | null = null;
+    let gone = false;
+    void listenWindowHidden(release).then((u) => {
+      if (gone) u();
+      else unlisten = u;
+    });
+    return () => {
+      gone = true;
+      document.removeEventListener('visibilitychange', onVisibility);
+      unlisten?.();
+    };
   }, []);
 
   useEffect(() => {
     let cancelled = false;
+    if (view !== 'camera' || document.hidden) return;
     (async () => {
       let decode;
       try {
@@ -150,7 +232,32 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
       scanRef.current?.stop();
       scanRef.current = null;
     };
-  }, [importText]);
+    // The view is read once per run: leaving the camera view ends the scan through `cancelled`.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [importText, cameraRun]);
+
+  if (view === 'switch' && pending) {
+    const current = useAuthStore.getState().user?.walletName ?? '';
+    const fill = (text: string) => text.replaceAll('{code}', pending.walletName).replaceAll('{current}', current);
+    return (
+      <>
+        <h3 className="kt-title">{t('keys.switchTitle')}</h3>
+        <p className="kt-text">{fill(t('keys.switchBody'))}</p>
+        <div className="kt-actions">
+          <button type="button" className="btn btn-ghost" onClick={onClose}>
+            {t('keys.cancel')}
+          </button>
+          <button type="button" className="btn btn-primary" onClick={() => void runImport(pending)}>
+            {fill(t('keys.switch'))}
+          </button>
+        </div>
+      </>
+    );
+  }
+
+  if (view === 'importing') {
+    return <p className="kt-text">{t('keys.importing')}</p>;
+  }
 
   if (view === 'done') {
     return (
@@ -167,7 +274,9 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
     return (
       <>
         <h3 className="kt-title">{t('keys.pasteTitle')}</h3>
-        <p className="kt-text">{t('keys.pasteText')}</p>
+        <p className="kt-text">
+          {t('keys.pasteText')}
+        </p>
         <textarea
           className="kt-paste"
           rows={4}

@@ -1,4 +1,5 @@
 // The key-transfer text: a short-lived envelope that carries mining keys from one device to another.
+import { t } from '../../../base/i18n';
 
 export const TRANSFER_PREFIX = 'bren-keys:v1:';
 export const TRANSFER_TTL_S = 60;
@@ -11,7 +12,8 @@ export interface TransferKeys {
   secretKey: string;
 }
 
-export type TransferFailure = 'wrong_prefix' | 'malformed' | 'missing_field' | 'expired';
+/** `clock_ahead`: made more than 30 s in this device's future — one of the two clocks is wrong. */
+export type TransferFailure = 'wrong_prefix' | 'malformed' | 'missing_field' | 'expired' | 'clock_ahead';
 
 export type TransferCheck =
   | ({ ok: true; timestamp: number } & TransferKeys)
@@ -61,15 +63,15 @@ export function checkTransferText(text: unknown, nowSeconds: number): TransferCh
   }
   if (typeof ts !== 'number' || !Number.isFinite(ts)) return { ok: false, reason: 'missing_field' };
   if (nowSeconds - ts > TRANSFER_TTL_S) return { ok: false, reason: 'expired' };
-  if (ts - nowSeconds > TRANSFER_FUTURE_SKEW_S) return { ok: false, reason: 'malformed' };
+  if (ts - nowSeconds > TRANSFER_FUTURE_SKEW_S) return { ok: false, reason: 'clock_ahead' };
   return { ok: true, walletName: wallet, minerAddress: miner, publicKey: pub, secretKey: sec, timestamp: ts };
 }
 
-/** The dictionary key of the message for a refused text. */
-export function transferFailureKey(reason: TransferFailure): string {
-  if (reason === 'expired') return 'keys.expired';
-  if (reason === 'wrong_prefix') return 'keys.wrongPrefix';
-  return 'keys.malformed';
+export function transferFailureMessage(reason: TransferFailure): string {
+  if (reason === 'expired') return t('keys.expired');
+  if (reason === 'wrong_prefix') return t('keys.wrongPrefix');
+  if (reason === 'clock_ahead') return t('keys.clockAhead');
+  return t('keys.malformed');
 }
 
 /** The JSON the auth store's key import reads. */

@@ -1,0 +1,18 @@
+; The installer's own words, in English and Russian (the buttons and progress lines are NSIS's own).
+
+LangString WelcomeTitle ${LANG_ENGLISH} "Welcome to Tapquarry"
+LangString WelcomeTitle ${LANG_RUSSIAN} "Добро пожаловать в Tapquarry"
+LangString WelcomeText ${LANG_ENGLISH} "Tapquarry mines TORQ on the Brenvale network while you play its games and listen to its music.$\r$\n$\r$\nIt installs for you alone, into your own programs folder; no administrator rights are needed.$\r$\n$\r$\nClick Next to install version ${VERSION}."
+LangString WelcomeText ${LANG_RUSSIAN} "Tapquarry добывает TORQ в сети Brenvale, пока вы играете в его игры и слушаете его музыку.$\r$\n$\r$\nПрограмма устанавливается только для вас, в вашу личную папку программ; права администратора не нужны.$\r$\n$\r$\nНажмите «Далее», чтобы установить версию ${VERSION}."
+LangString FinishTitle ${LANG_ENGLISH} "Tapquarry is installed"
+LangString FinishTitle ${LANG_RUSSIAN} "Tapquarry установлен"
+LangString FinishText ${LANG_ENGLISH} "You will find Tapquarry in the Start menu. Closing its window keeps it mining in the notification area; Quit in its tray menu ends it."
+LangString FinishText ${LANG_RUSSIAN} "Tapquarry есть в меню «Пуск». Если закрыть окно, добыча продолжится в области уведомлений; пункт «Quit» в меню значка завершает программу."
+LangString FinishRun ${LANG_ENGLISH} "Start Tapquarry now"
+LangString FinishRun ${LANG_RUSSIAN} "Запустить Tapquarry сейчас"
+LangString AppRunning ${LANG_ENGLISH} "Tapquarry is running. Choose Quit in its tray menu, then click Retry."
+LangString AppRunning ${LANG_RUSSIAN} "Tapquarry запущен. Выберите «Quit» в меню его значка и нажмите «Повтор»."
+LangString UninstallDone ${LANG_ENGLISH} "Tapquarry was removed. Your settings, keys and installed games are kept."
+LangString UninstallDone ${LANG_RUSSIAN} "Tapquarry удалён. Ваши настройки, ключи и установленные игры сохранены."
+LangString ShortcutComment ${LANG_ENGLISH} "Mine TORQ on the Brenvale network, play and listen"
+LangString ShortcutComment ${LANG_RUSSIAN} "Добыча TORQ в сети Brenvale, игры и музыка"
