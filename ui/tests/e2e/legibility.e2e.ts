@@ -28,6 +28,7 @@ let stack: DevnetStack;
 let browser: Browser;
 
 beforeAll(async () => {
+  if (!process.env.TAPQUARRY_LEGIBILITY) return;
   mkdirSync(shots, { recursive: true });
   // One fresh wallet per look: each gets its own first-visit welcome and login bonus.
   stack = await startDevnetStack(LOOKS.flatMap((_, i) => ['--wallet', walletOf(i)]));
@@ -101,9 +102,9 @@ async function measureToasts(page: Page, survey: Survey, name: string): Promise<
     if (!stack) throw new Error('no toasts');
     const copy = stack.cloneNode(true) as HTMLElement;
     copy.setAttribute('data-probe-toasts', '');
+    copy.querySelectorAll<HTMLElement>('.toast').forEach((el) => (el.style.animation = 'none'));
     document.body.append(copy);
   });
-  await page.waitForTimeout(400); // it slides in from transparent
   try {
     await survey.measure(name, '[data-probe-toasts]');
   } finally {
@@ -171,12 +172,27 @@ async function welcome(page: Page, survey: Survey): Promise<void> {
       }
     }
   }
+  // The onboarding steps wait for the other dialogs and may come last.
+  if (!seen.has('overlay onboarding')) {
+    const onboarding = page.locator('.onboarding');
+    if (await onboarding.waitFor({ timeout: 10_000 }).then(() => true, () => false)) {
+      await page.waitForTimeout(600);
+      await survey.measure('onboarding-1', '.onboarding');
+      await onboarding.locator('.btn-primary').click();
+      await survey.measure('onboarding-2', '.onboarding');
+      await onboarding.locator('.btn-ghost').click();
+      await onboarding.waitFor({ state: 'detached' });
+    }
+  }
   expect([...seen.keys()], 'the cookie and the gift were measured').toEqual(expect.arrayContaining(['cookie-modal', 'gift-backdrop']));
 }
 
 const nav = (page: Page, index: number) => page.locator('.bottom-bar button').nth(index);
 
-describe('every text is legible in every theme', () => {
+// Slow (a sign-in and every surface per look, minutes in all), so it runs when asked:
+//   TAPQUARRY_LEGIBILITY=1 npm run e2e -- tests/e2e/legibility.e2e.ts   (-t pop: one theme)
+// Screenshots of every surface land in test-results/legibility/.
+describe.skipIf(!process.env.TAPQUARRY_LEGIBILITY)('every text is legible in every theme', () => {
   it.each(LOOKS)('$theme in $locale, $scale text', async (look) => {
     const { theme } = look;
     const context = await browser.newContext({ viewport: { width: 420, height: 780 } });

@@ -616,4 +616,7 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'games.installBusy': { en: 'Another download is running: {name} waits until it ends.', ru: 'Идёт другая загрузка: {name} подождёт её окончания.' },
   'games.removeBusy': { en: '{name} is downloading: it can be removed once the download ends.', ru: '{name} загружается: удалить можно после окончания загрузки.' },
   'games.starting': { en: 'Starting…', ru: 'Запуск…' },
+
+  // Profile: taps
+  'profile.totalTaps': { en: 'Total taps', ru: 'Всего тапов' },
 };

@@ -109,8 +109,8 @@ function ProfileMain({ onOpenSettings }: { onOpenSettings(): void }) {
 
       <div className="stat-tiles">
         <StatTile label={t('profile.earnedTotal')} value={formatFixedIn(locale, lifetimeShown, earnedDecimals)} unit={t('mining.hoursUnit')} />
-        {/* The network's count of today when it answers, else what this device sent. */}
-        <StatTile label={serverTaps !== null ? t('mining.tapsToday') : t('mining.tapsSent')} value={formatFixedIn(locale, tapsShown, 0)} />
+        {/* The network's all-time count when it answers, else what this device sent. */}
+        <StatTile label={serverTaps !== null ? t('profile.totalTaps') : t('mining.tapsSent')} value={formatFixedIn(locale, tapsShown, 0)} />
         <StatTile label={t('profile.earnedToday')} value={formatFixedIn(locale, todayShown, earnedDecimals)} unit={t('mining.hoursUnit')} />
       </div>
 
