@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The one way the web UI is built, for the product and for every test that needs a built UI:
-#   scripts/build-ui.sh [--devnet-port PORT] OUT_DIR
+#   scripts/build-ui.sh [--devnet-port PORT [--games-port PORT]] OUT_DIR
 # Build settings come from the settings file (scripts/settings.sh); --devnet-port points every server
-# and network address at a loopback devnet on PORT instead, for test-only builds. The SDK must be built
+# and network address at a loopback devnet on PORT instead, for test-only builds, and --games-port the
+# origin a browser's hub frames games from (without it, games run from the devnet's own origin). The SDK must be built
 # first: the UI embeds the digests of sdk/dist, and a UI without them could never load the SDK.
 set -euo pipefail
 source "$(dirname "$0")/settings.sh"
 
-usage() { echo "usage: $0 [--devnet-port PORT] OUT_DIR" >&2; exit 2; }
+usage() { echo "usage: $0 [--devnet-port PORT [--games-port PORT]] OUT_DIR" >&2; exit 2; }
 devnet_port=""
+games_port=""
 out_dir=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --devnet-port) [ $# -ge 2 ] || usage; devnet_port="$2"; shift 2 ;;
+    --games-port) [ $# -ge 2 ] || usage; games_port="$2"; shift 2 ;;
     -h|--help) usage ;;
     -*) echo "[build-ui] unknown option: $1" >&2; usage ;;
     *) [ -z "$out_dir" ] || usage; out_dir="$1"; shift ;;
@@ -28,6 +31,7 @@ if [ -n "$devnet_port" ]; then
   # A second host name, so that endpoint rotation is exercised as with the product's settings.
   export VITE_BLOCK_MANAGER_ENDPOINT="http://localhost:$devnet_port"
   export VITE_ANALYTICS_KEY=""
+  export VITE_GAMES_ORIGIN="${games_port:+http://127.0.0.1:$games_port}"
 fi
 
 digests_file="$root/sdk/dist/digests.json"

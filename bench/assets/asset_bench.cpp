@@ -1,17 +1,17 @@
 // Prints the packed table's size and what serving each file costs when the files are requested in
-// the order a page load asks for them: the first request of each file (decoded then) and the
-// later ones (kept decoded), next to the same order served without keeping anything.
+// the order a page load asks for them, as the host serves them: the start page's files decoded
+// ahead on a worker thread (as at the host's start-up, long before the web view's first request),
+// then the first request of each file and the later ones (kept decoded), next to the same order
+// served without keeping anything.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "assets/decoded_cache.hpp"
 #include "assets/packed_table.hpp"
 #include "assets/serve.hpp"
 
@@ -33,17 +33,13 @@ double time_us(const std::function<void()>& run) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The start page, what it loads before any user action, then the chunks loaded on demand, then
-// everything else (fonts, images, icons, audio) by path.
+// The start page and what it names, then the chunks loaded on demand, then everything else (fonts,
+// images, icons, audio) by path.
 std::vector<std::string> page_load_order(const PackedTable& table) {
     std::vector<std::string> order{"/"};
     std::set<std::string> seen{"/index.html"};
-    if (const auto html = table.load("/index.html")) {
-        static const std::regex ref(R"re((?:src|href)="(/[^"]+)")re");
-        for (std::sregex_iterator it(html->begin(), html->end(), ref), end; it != end; ++it) {
-            const std::string key = (*it)[1];
-            if (table.contains(key) && seen.insert(key).second) order.push_back(key);
-        }
+    for (const std::string& key : start_page_files(table)) {
+        if (seen.insert(key).second) order.push_back(key);
     }
     std::vector<std::string> lazy, rest;
     for (const PackedEntry& e : table.entries()) {
@@ -75,22 +71,31 @@ int main() {
         index_bytes += sizeof(PackedEntry) + e.key.size();
         if (blobs.insert(e.blob_offset).second) packed_bytes += e.compressed_size;
     }
-    std::printf("files %zu, distinct %zu, raw %zu bytes\n", table.entries().size(), blobs.size(), raw_bytes);
+    std::size_t stored = 0;
+    for (const PackedEntry& e : table.entries()) stored += e.stored ? 1 : 0;
+    std::printf("files %zu (%zu stored as they are), distinct %zu, raw %zu bytes\n", table.entries().size(), stored,
+                blobs.size(), raw_bytes);
     std::printf("table %zu bytes (blobs %zu + index %zu)\n", packed_bytes + index_bytes, packed_bytes, index_bytes);
 
     const std::vector<std::string> order = page_load_order(table);
     const int page_loads = 41;
     std::vector<std::vector<double>> first(order.size()), later(order.size()), uncached(order.size());
+    std::vector<double> ahead;
     std::size_t sink = 0;
     for (int load = 0; load < page_loads; ++load) {
-        // A fresh process: the first request of each file decodes it, the next three are kept.
-        DecodedCache cache(table);
+        // A fresh process: the start page's files are decoded ahead, the first request of any other
+        // file decodes it, and the next three requests find every file kept.
+        ContentServer server(table);
+        ahead.push_back(time_us([&] {
+            server.decode_start_page_ahead();
+            server.finish_ahead();
+        }));
         for (std::size_t i = 0; i < order.size(); ++i) {
-            first[i].push_back(time_us([&] { sink += serve_from(cache, order[i])->body->size(); }));
+            first[i].push_back(time_us([&] { sink += server.serve(order[i])->body->size(); }));
         }
         for (int again = 0; again < 3; ++again) {
             for (std::size_t i = 0; i < order.size(); ++i) {
-                later[i].push_back(time_us([&] { sink += serve_from(cache, order[i])->body->size(); }));
+                later[i].push_back(time_us([&] { sink += server.serve(order[i])->body->size(); }));
             }
         }
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -109,6 +114,8 @@ int main() {
         worst_uncached.see(order[i], u);
         std::printf("  %-52s %10.1f %10.1f %10.1f\n", order[i].c_str(), f, l, u);
     }
+    std::printf("start page decoded ahead on a worker thread in %.1f us (median), before the web view asks\n",
+                median(ahead));
     std::printf("worst first request:   %8.1f us  %s (target < 1000 us)\n", worst_first.us, worst_first.key.c_str());
     std::printf("worst later request:   %8.1f us  %s (target < 100 us)\n", worst_later.us, worst_later.key.c_str());
     std::printf("worst without caching: %8.1f us  %s\n", worst_uncached.us, worst_uncached.key.c_str());

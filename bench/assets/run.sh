@@ -32,6 +32,7 @@ report="$("$harness")"
 table_bytes=$(sed -n 's/^table \([0-9]*\) bytes.*/\1/p' <<< "$report")
 
 echo "web build: $dist"
+echo "load: $(uptime)"
 echo "$report"
 echo "gzip -9, file by file: $gzip_bytes bytes"
 awk -v t="$table_bytes" -v g="$gzip_bytes" \

@@ -37,8 +37,10 @@ namespace {
 const std::string app_id = "0x0000000000000000000000000000000000000000000000000000000000000007";
 
 const char* const usage =
-    "usage: load_client --port PORT [--miners N] [--seconds S] [--session-ms MS] [--taps N] [--stagger-ms MS]\n"
-    "Drives the devnet listening on 127.0.0.1:PORT; bench/devnet-load/run.sh starts one and passes its port.\n"
+    "usage: load_client --port PORT --admin-port PORT [--miners N] [--seconds S] [--session-ms MS] [--taps N]\n"
+    "                   [--stagger-ms MS]\n"
+    "Drives the devnet listening on 127.0.0.1:PORT, whose controls are on --admin-port; bench/devnet-load/run.sh\n"
+    "starts one and passes both ports.\n"
     "  --miners N        concurrent miners (200)\n"
     "  --seconds S       how long to run (40)\n"
     "  --session-ms MS   length of each session (2000)\n"
@@ -47,6 +49,7 @@ const char* const usage =
 
 struct settings {
     unsigned short port = 0;  // no default: never load a devnet nobody named
+    unsigned short admin_port = 0;
     int miners = 200;
     double seconds = 40;
     int session_ms = 2000;
@@ -186,11 +189,29 @@ private:
         return answer["data"];
     }
 
+    // devnet's controls listen on a port of their own; each miner calls them twice, at setup.
+    json admin(const std::string& target, const json& body) {
+        tcp::socket socket(m_ioc);
+        socket.connect({asio::ip::make_address("127.0.0.1"), m_s.admin_port});
+        timeouts(socket, 10000);
+        bhttp::request<bhttp::string_body> req{bhttp::verb::post, target, 11};
+        req.set(bhttp::field::host, "127.0.0.1:" + std::to_string(m_s.admin_port));
+        req.set(bhttp::field::content_type, "application/json");
+        req.keep_alive(false);
+        req.body() = body.dump();
+        req.prepare_payload();
+        bhttp::write(socket, req);
+        beast::flat_buffer buffer;
+        bhttp::response<bhttp::string_body> res;
+        bhttp::read(socket, buffer, res);
+        return json::parse(res.body());
+    }
+
     void setup() {
         auto name = "load-" + std::to_string(m_index);
-        auto w = post("/devnet/wallets", {{"name", name}});
+        auto w = admin("/devnet/wallets", {{"name", name}});
         m_address = w.at("minerAddress").get<std::string>();
-        post("/devnet/approve", {{"walletName", name}, {"publicKey", hex(m_pk, 32)}, {"appId", app_id}});
+        admin("/devnet/approve", {{"walletName", name}, {"publicKey", hex(m_pk, 32)}, {"appId", app_id}});
     }
 
     void session(stats& out) {
@@ -322,9 +343,10 @@ bool parse_number(std::string_view text, number& out, number least) {
 std::optional<settings> parse_arguments(int argc, char** argv) {
     settings s;
     int port = 0;
+    int admin_port = 0;
     for (int i = 1; i < argc; i += 2) {
         std::string_view option = argv[i];
-        static constexpr std::string_view known[] = {"--port", "--miners", "--seconds", "--session-ms", "--taps",
+        static constexpr std::string_view known[] = {"--port", "--admin-port", "--miners", "--seconds", "--session-ms", "--taps",
                                                      "--stagger-ms"};
         if (std::find(std::begin(known), std::end(known), option) == std::end(known)) {
             std::cerr << "load_client: unknown option " << option << "\n" << usage;
@@ -336,6 +358,7 @@ std::optional<settings> parse_arguments(int argc, char** argv) {
         }
         std::string_view value = argv[i + 1];
         bool ok = option == "--port"         ? parse_number(value, port, 1) && port <= 65535
+                  : option == "--admin-port" ? parse_number(value, admin_port, 1) && admin_port <= 65535
                   : option == "--miners"     ? parse_number(value, s.miners, 1)
                   : option == "--seconds"    ? parse_number(value, s.seconds, 0.0)
                   : option == "--session-ms" ? parse_number(value, s.session_ms, 1)
@@ -346,11 +369,12 @@ std::optional<settings> parse_arguments(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (port == 0) {
-        std::cerr << "load_client: --port is required\n" << usage;
+    if (port == 0 || admin_port == 0) {
+        std::cerr << "load_client: --port and --admin-port are required\n" << usage;
         return std::nullopt;
     }
     s.port = static_cast<unsigned short>(port);
+    s.admin_port = static_cast<unsigned short>(admin_port);
     return s;
 }
 

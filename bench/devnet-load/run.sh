@@ -36,7 +36,8 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 [ -n "$port" ] || { cat "$log"; echo "devnet did not start" >&2; exit 1; }
+admin_port="$(sed -n 's/^devnet admin on http:\/\/127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log")"
 
 ulimit -n 4096 2>/dev/null || true
 echo "devnet-load: $miners miners, two epochs of $epoch s, devnet on port $port"
-"$client" --port "$port" --miners "$miners" --seconds "$((2 * epoch))" --session-ms "$session_ms" --stagger-ms "$stagger_ms"
+"$client" --port "$port" --admin-port "$admin_port" --miners "$miners" --seconds "$((2 * epoch))" --session-ms "$session_ms" --stagger-ms "$stagger_ms"

@@ -1,5 +1,8 @@
-// Installation of the catalog's largest bundle in Chromium, next to its floor (fetch + unzip, nothing
-// stored) in the same page, and the time from opening a game's frame to its game:ready.
+// Installation of the catalog's largest bundle in Chromium into each form of the game file store
+// (Cache Storage as in a browser, IndexedDB as in the desktop host), next to its floor (fetch and the
+// bundle reader with all its checks, nothing stored) in the same page, and the time from opening a
+// game's frame to its game:ready.
+import { execSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -12,6 +15,16 @@ import type { GameCatalogEntry } from '../../ui/src/games/types';
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (x: number) => `${x.toFixed(1)} ms`;
+const load = () => execSync('uptime').toString().trim().replace(/^.*load/, 'load');
+
+type BenchWindow = {
+  bench: {
+    floor(url: string): Promise<number>;
+    install(entry: unknown, store: 'cache' | 'idb'): Promise<number>;
+    steps(url: string, id: string): Promise<{ fetch: number; unzip: number; cache: number; idb: number }>;
+    launch(id: string): Promise<number>;
+  };
+};
 
 async function buildPage(): Promise<string> {
   const outDir = mkdtempSync(join(tmpdir(), 'bench-game-install-'));
@@ -47,36 +60,60 @@ it('game-install', async () => {
     await page.goto(`${stack.origin}/bench/index.html`);
     await page.waitForFunction(() => 'bench' in window);
 
-    const floor: number[] = [];
-    const install: number[] = [];
-    const launch: number[] = [];
     const url = largest.bundleUrl;
-    await page.evaluate((u) => (window as never as { bench: { floor(u: string): Promise<number> } }).bench.floor(u), url); // warm-up
-    const runFloor = async () =>
-      floor.push(await page.evaluate((u) => (window as never as { bench: { floor(u: string): Promise<number> } }).bench.floor(u), url));
-    const runInstall = async () =>
-      install.push(
-        await page.evaluate((e) => (window as never as { bench: { install(e: unknown): Promise<number> } }).bench.install(e), largest),
-      );
+    const runFloor = () => page.evaluate((u) => (window as never as BenchWindow).bench.floor(u), url);
+    const runInstall = (store: 'cache' | 'idb') =>
+      page.evaluate(([e, s]) => (window as never as BenchWindow).bench.install(e, s), [largest, store] as const);
+    await runFloor(); // warm-up
+    await runInstall('cache');
+    await runInstall('idb');
+
+    const loadBefore = load();
+    // Each round measures the three side by side; the order turns each round so that no side always
+    // runs first or after the same one.
+    const runs = { floor: runFloor, cache: () => runInstall('cache'), idb: () => runInstall('idb') };
+    const times: Record<keyof typeof runs, number[]> = { floor: [], cache: [], idb: [] };
+    const overhead: Record<'cache' | 'idb', number[]> = { cache: [], idb: [] };
+    const launch: number[] = [];
+    const steps: { fetch: number; unzip: number; cache: number; idb: number }[] = [];
+    const names = Object.keys(runs) as (keyof typeof runs)[];
     for (let i = 0; i < ROUNDS; i += 1) {
-      // Alternating which goes first keeps the browser's caches from favouring one side.
-      if (i % 2 === 0) await runFloor().then(runInstall);
-      else await runInstall().then(runFloor);
-      launch.push(await page.evaluate((id) => (window as never as { bench: { launch(id: string): Promise<number> } }).bench.launch(id), game.id));
+      const round: Partial<Record<keyof typeof runs, number>> = {};
+      for (let k = 0; k < names.length; k += 1) {
+        const name = names[(i + k) % names.length];
+        round[name] = await runs[name]();
+        times[name].push(round[name]);
+      }
+      for (const store of ['cache', 'idb'] as const) overhead[store].push((round[store]! - round.floor!) / round.floor!);
+      steps.push(await page.evaluate(([u, id]) => (window as never as BenchWindow).bench.steps(u, id), [url, largest.id] as const));
+      launch.push(await page.evaluate((id) => (window as never as BenchWindow).bench.launch(id), game.id));
     }
-    const f = median(floor);
-    const s = median(install);
+    const f = median(times.floor);
+    const pct = (x: number) => `${(x * 100).toFixed(0)}%`;
+    const line = (label: string, store: 'cache' | 'idb') => {
+      const o = overhead[store];
+      return `${label} ${ms(median(times[store]))}   over the floor: ${pct(median(o))} [${pct(Math.min(...o))}, ${pct(Math.max(...o))}] (target ≤ 30%)`;
+    };
     process.stdout.write(
       [
-        `== game-install (${largest.id}, ${(largest.bundleSize / 1024).toFixed(0)} KB, ${ROUNDS} rounds, medians)`,
-        `floor (fetch + unzip, nothing stored)  ${ms(f)}`,
-        `installBundle to ready                 ${ms(s)}`,
-        `overhead of storing and progress       ${(((s - f) / f) * 100).toFixed(0)}% of the floor (target ≤ 30%)`,
+        `== game-install (${largest.id}, ${(largest.bundleSize / 1024).toFixed(0)} KB, ${ROUNDS} rounds; medians, [lowest, highest] of the rounds)`,
+        `${loadBefore} (before)`,
+        `floor (fetch + bundle checks, nothing stored)   ${ms(f)}`,
+        line('installBundle to ready, Cache Storage       ', 'cache'),
+        line('installBundle to ready, IndexedDB           ', 'idb'),
+        `where the time goes, step by step on one download: fetch ${ms(median(steps.map((x) => x.fetch)))}, ` +
+          `read ${ms(median(steps.map((x) => x.unzip)))}, store in Cache Storage ${ms(median(steps.map((x) => x.cache)))}, ` +
+          `in IndexedDB ${ms(median(steps.map((x) => x.idb)))}`,
+        ...(['cache', 'idb'] as const).map((store) => {
+          const share = steps.map((x) => x[store] / (x.fetch + x.unzip));
+          return `  storing in ${store === 'cache' ? 'Cache Storage' : 'IndexedDB    '} as a share of its own fetch + read: ${pct(median(share))} [${pct(Math.min(...share))}, ${pct(Math.max(...share))}]`;
+        }),
         `launch to game:ready (${game.id})        ${ms(median(launch))}`,
+        `${load()} (after)`,
         '',
       ].join('\n'),
     );
-    expect(install).toHaveLength(ROUNDS);
+    expect(times.cache).toHaveLength(ROUNDS);
   } finally {
     await browser.close();
     await stack.close();

@@ -3,12 +3,16 @@
 a bare WebKitGTK window showing an empty page (the floor any WebKitGTK host pays).
 
 Runs under one Xvfb and session bus (see run.sh). For each round it starts the host with a fresh
-profile, times exec -> "[deskapp] window_ready called", waits 5 s and sums PSS, USS (private memory,
-which does not shift with whatever else shares the libraries) and RSS over the host and all its
-descendants; then the same for Chromium in app mode against a loopback static server (ready = the
-page's beacon request, sent by the same line of the page that calls window_ready in the host) and for
-the bare window. A second pair of runs restores a session and times exec -> the hub shown, host
-against Chromium. Prints medians side by side and the ratios.
+profile, times exec -> "[deskapp] window_ready called", waits until the page has settled (the tree's
+private dirty memory still for a few seconds) and sums Private_Dirty, USS (all private pages), PSS and
+RSS over the host and all its descendants; then the same for Chromium in app mode against a loopback
+static server (ready = the page's beacon request, sent by the same line of the page that calls
+window_ready in the host) and for the bare window (the host's engine settings, an empty page). A
+second pair of runs restores a session and times exec -> the hub shown, host against Chromium.
+Prints each round's figures and ratios, then medians and the spread of each ratio over the rounds.
+
+Private_Dirty is the figure to trust on a busy machine: USS and PSS also count library pages, which
+move between private and shared as other programs using the same libraries come and go.
 """
 import argparse
 import functools
@@ -26,27 +30,55 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from process_tree import descendants  # noqa: E402
 
-SETTLE_SECONDS = 5.0
+# Settled: private dirty memory moved less than SETTLE_KIB over SETTLE_SECONDS, measured from
+# MIN_SETTLE_SECONDS after ready on and given up (and said so) at MAX_SETTLE_SECONDS.
+SETTLE_KIB = 512
+SETTLE_SECONDS = 3.0
+MIN_SETTLE_SECONDS = 5.0
+MAX_SETTLE_SECONDS = 30.0
+
+MEMORY_FIELDS = ("dirty", "uss", "pss", "rss")
 
 
 def memory_kib(root):
-    """PSS, USS and RSS summed over the process tree, and its size."""
-    pss = uss = rss = 0
+    """Private_Dirty, USS (Private_Clean + Private_Dirty), PSS and RSS summed over the process tree,
+    and its size."""
+    totals = dict.fromkeys(MEMORY_FIELDS, 0)
     pids = descendants(root)
     for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as rollup:
                 for line in rollup:
                     field, _, rest = line.partition(":")
-                    if field == "Pss":
-                        pss += int(rest.split()[0])
-                    elif field in ("Private_Clean", "Private_Dirty"):
-                        uss += int(rest.split()[0])
+                    kib = rest.split()[0] if rest.strip() else "0"
+                    if field == "Private_Dirty":
+                        totals["dirty"] += int(kib)
+                        totals["uss"] += int(kib)
+                    elif field == "Private_Clean":
+                        totals["uss"] += int(kib)
+                    elif field == "Pss":
+                        totals["pss"] += int(kib)
                     elif field == "Rss":
-                        rss += int(rest.split()[0])
-        except OSError:
+                        totals["rss"] += int(kib)
+        except (OSError, ValueError):
             continue
-    return pss, uss, rss, len(pids)
+    return (*(totals[f] for f in MEMORY_FIELDS), len(pids))
+
+
+def settled_memory(root, ready_at):
+    """Waits until the tree's private dirty memory holds still, then returns memory_kib and the
+    seconds from ready it took."""
+    history = []
+    while True:
+        now = time.monotonic()
+        sample = memory_kib(root)
+        history.append((now, sample))
+        since_ready = now - ready_at
+        window = [m[0] for t, m in history if t >= now - SETTLE_SECONDS]
+        steady = history[0][0] <= now - SETTLE_SECONDS and max(window) - min(window) < SETTLE_KIB
+        if (since_ready >= MIN_SETTLE_SECONDS and steady) or since_ready >= MAX_SETTLE_SECONDS:
+            return sample, since_ready, steady
+        time.sleep(0.5)
 
 
 def stop(process):
@@ -115,10 +147,7 @@ def run_native(command, scratch, ready_line, settle=True):
     if ready is None:
         stop(process)
         raise RuntimeError(f"{command} never printed {ready_line!r}")
-    memory = None
-    if settle:
-        time.sleep(SETTLE_SECONDS)
-        memory = memory_kib(process.pid)
+    memory = settled_memory(process.pid, started + ready) if settle else None
     stop(process)
     return ready, memory
 
@@ -135,15 +164,19 @@ def run_chromium(chromium, server, scratch, settle=True):
         stop(process)
         raise RuntimeError("chromium never loaded the page")
     ready = server.ready_at - started
-    memory = None
-    if settle:
-        time.sleep(SETTLE_SECONDS)
-        memory = memory_kib(process.pid)
+    memory = settled_memory(process.pid, server.ready_at) if settle else None
     stop(process)
     return ready, memory
 
 
 HOST_READY = "[deskapp] window_ready called"
+# label: (memory field, numerator, denominator, target)
+RATIOS = {
+    "host/bare Private_Dirty": ("dirty", "host", "bare", 1.15),
+    "host/bare USS": ("uss", "host", "bare", 1.15),
+    "host/chromium USS": ("uss", "host", "chromium", 0.50),
+    "host/chromium PSS": ("pss", "host", "chromium", 0.60),
+}
 HOST_HUB = "[deskapp] tray status: bench: hub shown"
 
 
@@ -167,34 +200,50 @@ def main():
         "chromium-hub": lambda scratch: run_chromium(options.chromium, hub_server, scratch, settle=False),
     }
     results = {name: [] for name in runs}
+    ratios = {name: [] for name in RATIOS}
     for round_number in range(options.rounds):
+        memory_of = {}
         for name, run in runs.items():
             scratch = tempfile.mkdtemp(prefix=f"tapquarry-bench-{name}-")
             try:
                 ready, memory = run(scratch)
             finally:
                 shutil.rmtree(scratch, ignore_errors=True)
-            results[name].append((ready, *(memory or (0, 0, 0, 0))))
             line = f"round {round_number + 1} {name:12s} ready {ready * 1000:7.0f} ms"
+            sample = {"ready": ready}
             if memory:
-                line += (f"  PSS {memory[0] / 1024:6.1f} MiB  USS {memory[1] / 1024:6.1f} MiB  "
-                         f"RSS {memory[2] / 1024:6.1f} MiB  ({memory[3]} processes)")
+                figures, settle, steady = memory
+                sample.update(zip(MEMORY_FIELDS, (kib / 1024 for kib in figures)))
+                memory_of[name] = sample
+                line += (f"  Private_Dirty {sample['dirty']:6.1f}  USS {sample['uss']:6.1f}  PSS {sample['pss']:6.1f}  "
+                         f"RSS {sample['rss']:6.1f} MiB  ({figures[-1]} processes, "
+                         f"{'settled' if steady else 'still moving'} {settle:.0f} s after ready)")
+            results[name].append(sample)
             print(line, flush=True)
+        round_ratios = []
+        for label, (field, a, b, _) in RATIOS.items():
+            value = memory_of[a][field] / memory_of[b][field]
+            ratios[label].append(value)
+            round_ratios.append(f"{label} {value:.2f}")
+        print(f"round {round_number + 1} ratios: " + ", ".join(round_ratios), flush=True)
 
-    def median(name, index):
-        return statistics.median(sample[index] for sample in results[name])
+    def median(name, field):
+        return statistics.median(sample[field] for sample in results[name])
 
-    ready = {name: median(name, 0) * 1000 for name in runs}
-    pss, uss, rss = ({name: median(name, i) / 1024 for name in ("host", "chromium", "bare")} for i in (1, 2, 3))
+    ready = {name: median(name, "ready") * 1000 for name in runs}
     print()
-    print(f"median over {options.rounds} rounds      host     chromium   bare webkit   host/chromium   host/bare")
-    print(f"start-up to ready (ms)   {ready['host']:8.0f} {ready['chromium']:12.0f} {ready['bare']:13.0f} "
-          f"{ready['host'] / ready['chromium']:15.2f}   (target host/chromium <= 1.00)")
-    for label, figures, target in (("PSS 5 s after (MiB)", pss, "(target host/chromium <= 0.60)"),
-                                   ("USS 5 s after (MiB)", uss, "(targets host/chromium <= 0.50, host/bare <= 1.15)"),
-                                   ("RSS 5 s after (MiB)", rss, "")):
-        print(f"{label:24s} {figures['host']:8.1f} {figures['chromium']:12.1f} {figures['bare']:13.1f} "
-              f"{figures['host'] / figures['chromium']:15.2f} {figures['host'] / figures['bare']:11.2f}   {target}")
+    print(f"median over {options.rounds} rounds           host     chromium   bare webkit")
+    print(f"start-up to ready (ms)        {ready['host']:8.0f} {ready['chromium']:12.0f} {ready['bare']:13.0f}   "
+          f"host/chromium {ready['host'] / ready['chromium']:.2f} (target <= 1.00)")
+    for field, label in (("dirty", "Private_Dirty"), ("uss", "USS"), ("pss", "PSS"), ("rss", "RSS")):
+        figures = {name: median(name, field) for name in ("host", "chromium", "bare")}
+        print(f"{label + ' settled (MiB)':29s} {figures['host']:8.1f} {figures['chromium']:12.1f} {figures['bare']:13.1f}")
+    print(f"ratios over {options.rounds} rounds: median [lowest, highest], and whether every round meets the target")
+    for label, (_, _, _, target) in RATIOS.items():
+        values = ratios[label]
+        verdict = "every round" if max(values) <= target else f"{sum(v > target for v in values)} rounds over"
+        print(f"  {label:26s} {statistics.median(values):5.2f} [{min(values):.2f}, {max(values):.2f}]   "
+              f"target <= {target:.2f}: {verdict}")
     print(f"restored session: start to hub shown (ms)  host {ready['host-hub']:.0f}  chromium {ready['chromium-hub']:.0f}  "
           f"host/chromium {ready['host-hub'] / ready['chromium-hub']:.2f}")
 

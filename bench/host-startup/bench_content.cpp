@@ -1,5 +1,4 @@
 // A benchmark host serves its own copy of the web UI; BENCH_UI names the packed table's namespace.
-#include "assets/decoded_cache.hpp"
 #include "assets/packed_table.hpp"
 #include "assets/serve.hpp"
 #include "host_content.hpp"
@@ -10,11 +9,19 @@ namespace BENCH_UI {
 const assets::PackedTable& table();
 }
 
+namespace {
+assets::ContentServer& server() {
+  static assets::ContentServer content(BENCH_UI::table());
+  return content;
+}
+}  // namespace
+
 std::optional<platform::served_content> serve_host_content(std::string_view request_path) {
-  static const assets::DecodedCache cache(BENCH_UI::table());
-  auto asset = assets::serve_from(cache, request_path);
+  auto asset = server().serve(request_path);
   if (!asset) return std::nullopt;
   return platform::served_content{std::move(asset->body), std::move(asset->content_type)};
 }
+
+void prepare_host_content() { server().decode_start_page_ahead(); }
 
 }  // namespace tapquarry

@@ -129,8 +129,8 @@ function estimate(results: { opponent: number; score: number; games: number }[])
 it('king-board strength against stockfish', async () => {
   const reference = startReference();
   const load = execFileSync('uptime', { encoding: 'utf8' }).trim();
-  console.log(`== king-board against stockfish (UCI_Elo), ${GAMES} games a setting, ${load}`);
-  console.log('level   ms/move  opponent  games   score   W-D-L');
+  // Printed together at the end: the runner keeps only what follows the first heading of one block.
+  const out = [`== king-board against stockfish (UCI_Elo), ${GAMES} games a setting, ${load}`, 'level   ms/move  opponent  games   score   W-D-L'];
   const byLevel = new Map<string, { opponent: number; score: number; games: number }[]>();
   try {
     for (const [level, elo] of SETTINGS) {
@@ -144,15 +144,17 @@ it('king-board strength against stockfish', async () => {
         tally[result === 1 ? 0 : result === 0.5 ? 1 : 2] += 1;
       }
       const ms = STRENGTHS[level as keyof typeof STRENGTHS].ms;
-      console.log(`${level.padEnd(7)} ${String(ms).padStart(7)}  ${String(elo).padStart(8)}  ${String(GAMES).padStart(5)}  ${(score / GAMES).toFixed(2).padStart(6)}   ${tally.join('-')}`);
+      out.push(`${level.padEnd(7)} ${String(ms).padStart(7)}  ${String(elo).padStart(8)}  ${String(GAMES).padStart(5)}  ${(score / GAMES).toFixed(2).padStart(6)}   ${tally.join('-')}`);
       byLevel.set(level, [...(byLevel.get(level) ?? []), { opponent: elo, score, games: GAMES }]);
     }
   } finally {
     reference.close();
   }
-  console.log('== rating estimate per level (maximum likelihood over its games, 95 % interval)');
+  out.push(`load at the end: ${execFileSync('uptime', { encoding: 'utf8' }).trim()}`);
+  out.push('== rating estimate per level (maximum likelihood over its games, 95 % interval)');
   for (const [level, results] of byLevel) {
     const { rating, error } = estimate(results);
-    console.log(`${level.padEnd(7)} ${Math.round(rating)}  (${Math.round(rating - 1.96 * error)}–${Math.round(rating + 1.96 * error)})`);
+    out.push(`${level.padEnd(7)} ${Math.round(rating)}  (${Math.round(rating - 1.96 * error)}–${Math.round(rating + 1.96 * error)})`);
   }
+  console.log(out.join('\n'));
 });

@@ -3,7 +3,8 @@
 #  1. verification of a 200 MB archive by the update verifier vs `b2sum` of the same file (medians of
 #     ROUNDS runs each, alternating, warm page cache; the verifier's BLAKE2b-512 pass is the same work
 #     b2sum does, plus two Ed25519 checks), in wall time and in CPU time, with the load beside;
-#  2. download-to-restart of the real release archive from devnet (bench/update/restart_bench.py).
+#  2. download-to-restart of the real release archive from devnet (bench/update/restart_bench.py);
+#     VERIFY_ONLY=1 skips it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build}"

@@ -2,6 +2,7 @@
 // link service.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 
 #include "admin/admin_routes.hpp"
@@ -72,13 +73,17 @@ int run(const devnet::options& opts) {
     http::cors_policy cors;
     services s{**db, clock, network, hub, faults, cors, opts, opts.sdk_dir.empty() ? DEVNET_DEFAULT_SDK_DIR : opts.sdk_dir};
 
+    // What pages and apps reach; devnet's controls, on a port no served page can call; and games'
+    // own origin.
     http::router routes;
+    http::router admin_routes;
+    http::router game_routes;
     chain::register_graphql_routes(routes, s);
     wallet::link_service links(s, chain::random_hex(32));
     links.register_routes(routes);
     content::register_sdk_routes(routes, s);
-    admin::register_routes(routes, s);
-    api::register_routes(routes, s);
+    admin::register_routes(admin_routes, s);
+    api::register_routes(routes, s, opts.games_port ? &game_routes : nullptr);
     content::register_ui_routes(routes, s);
 
     http::server_config server_config;
@@ -93,6 +98,27 @@ int run(const devnet::options& opts) {
     }
     cors.allow_defaults(*port);
     for (const auto& origin : opts.allow_origins) cors.allow(origin);
+
+    // No origin at all may call the controls: browsers name theirs, tools and tests do not.
+    http::cors_policy no_origins;
+    auto admin_port = server.listen_also(opts.admin_port, admin_routes, no_origins, false);
+    if (!admin_port) {
+        std::cerr << "devnet: " << admin_port.err().message << "\n";
+        return 1;
+    }
+    http::cors_policy game_cors;
+    std::optional<unsigned short> games_port;
+    if (opts.games_port) {
+        auto bound = server.listen_also(*opts.games_port, game_routes, game_cors, true);
+        if (!bound) {
+            std::cerr << "devnet: " << bound.err().message << "\n";
+            return 1;
+        }
+        games_port = *bound;
+        // Games call the API and the network from their origin; their own origin calls itself.
+        for (const auto& origin : {"http://127.0.0.1:", "http://localhost:"}) cors.allow(origin + std::to_string(*bound));
+        game_cors = cors;
+    }
     server.set_pre_dispatch(
         [&faults](const http::request& req, bool upgrade) { return faults.on_request(req, upgrade); });
     server.set_tick([&] {
@@ -103,6 +129,8 @@ int run(const devnet::options& opts) {
     std::cout << "[devnet] data " << db_path << ", short epoch " << opts.epoch_seconds << " s, fault seed " << seed
               << "\n[devnet] sdk files from " << s.sdk_dir << "\n";
     if (!opts.ui_dir.empty()) std::cout << "[devnet] web UI from " << opts.ui_dir << "\n";
+    std::cout << "devnet admin on http://127.0.0.1:" << *admin_port << "\n";
+    if (games_port) std::cout << "devnet games on http://127.0.0.1:" << *games_port << "\n";
     std::cout << "devnet listening on http://127.0.0.1:" << *port << std::endl;
     server.run();
     std::cout << "[devnet] stopped" << std::endl;

@@ -29,6 +29,10 @@ std::optional<double> parse_probability(const std::string& text) {
 std::string usage() {
     return R"(usage: devnet [options]
   --port N                 listen on 127.0.0.1:N (0 picks a free port; default 8787)
+  --admin-port N           devnet's controls (/devnet/...) on 127.0.0.1:N only (default 0: a free port,
+                           printed at start); no page devnet serves can reach them
+  --games-port N           also serve /games/ and /game-files/ on 127.0.0.1:N, the origin the web UI
+                           frames games from (0 picks a free port; default: none)
   --data DIR|:memory:      state directory (SQLite file devnet.sqlite3 inside) or :memory: (default)
   --epoch-seconds N        short epoch length in seconds (default 330)
   --sdk-dir DIR            where quill_sdk.js and quill_sdk_bg.wasm are served from
@@ -73,6 +77,11 @@ result<options> parse_options(const std::vector<std::string>& args) {
             auto v = parse_number<unsigned short>(value);
             if (!v) return bad();
             opts.port = *v;
+        } else if (name == "--admin-port" || name == "--games-port") {
+            auto v = parse_number<unsigned short>(value);
+            if (!v) return bad();
+            if (name == "--admin-port") opts.admin_port = *v;
+            else opts.games_port = *v;
         } else if (name == "--data") {
             if (value.empty()) return bad();
             opts.data = value;

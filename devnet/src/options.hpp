@@ -19,6 +19,11 @@ struct fault_options {
 
 struct options {
     unsigned short port = 8787;
+    // devnet's own controls (/devnet/...) listen apart from everything it serves; 0 picks a free port.
+    unsigned short admin_port = 0;
+    // A second origin for game pages and files (/games/, /game-files/), so that a game never shares
+    // the origin of the hub served at /. None unless given; 0 picks a free port.
+    std::optional<unsigned short> games_port;
     std::string data = ":memory:";  // a directory, or ":memory:"
     std::int64_t epoch_seconds = 330;
     std::string sdk_dir;  // default: the repository's sdk/dist

@@ -32,7 +32,7 @@ std::string approve(unsigned short port, const std::string& wallet, const key_pa
 
 TEST(Server, StartsOnAFreePortAndStopsOnSigterm) {
     devnet_process devnet;
-    EXPECT_EQ(http_request(devnet.port(), {.target = "/devnet/health"}).status, 200);
+    EXPECT_EQ(http_request(devnet.admin_port(), {.target = "/devnet/health"}).status, 200);
     EXPECT_EQ(http_request(devnet.port(), {.target = "/api/health", .host = "localhost"}).status, 200);
     int status = devnet.stop();
     ASSERT_TRUE(WIFEXITED(status)) << "did not exit within 2 s";
@@ -72,7 +72,7 @@ TEST(Server, SessionOverHttpAndWebSocketUnderBothHostNames) {
     devnet_process devnet;
     auto port = devnet.port();
     auto key = key_pair::generate();
-    auto address = approve(port, "demo", key);
+    auto address = approve(devnet.admin_port(), "demo", key);
     EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}, "localhost").json()["data"]["minerAddress"],
               address);
 
@@ -162,23 +162,23 @@ TEST(Server, InjectedFaultsAndOutage) {
 
     http_call calm{.method = "POST", .target = "/devnet/faults", .body = R"({"tooMany": 0})",
                    .headers = {{"Content-Type", "application/json"}}};
-    ASSERT_EQ(http_request(port, calm).status, 200);
+    ASSERT_EQ(http_request(devnet.admin_port(), calm).status, 200);
     EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}).status, 200);
 
     http_call drop{.method = "POST", .target = "/devnet/faults", .body = R"({"dropSocket": 1})",
                    .headers = {{"Content-Type", "application/json"}}};
-    ASSERT_EQ(http_request(port, drop).status, 200);
+    ASSERT_EQ(http_request(devnet.admin_port(), drop).status, 200);
     EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}).status, 0) << "dropped";
     drop.body = R"({"dropSocket": 0})";
-    ASSERT_EQ(http_request(port, drop).status, 200);
+    ASSERT_EQ(http_request(devnet.admin_port(), drop).status, 200);
 
     http_call outage{.method = "POST", .target = "/devnet/outage", .body = R"({"on": true})",
                      .headers = {{"Content-Type", "application/json"}}};
-    ASSERT_EQ(http_request(port, outage).status, 200);
+    ASSERT_EQ(http_request(devnet.admin_port(), outage).status, 200);
     EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}).status, 0) << "dropped";
     EXPECT_EQ(http_request(port, {.target = "/api/health"}).status, 0);
     outage.body = R"({"on": false})";
-    ASSERT_EQ(http_request(port, outage).status, 200);
+    ASSERT_EQ(http_request(devnet.admin_port(), outage).status, 200);
     EXPECT_EQ(graphql(port, "MinerAddressByWalletName", {{"walletName", "demo"}}).status, 200);
 }
 
@@ -226,15 +226,15 @@ TEST(Server, OversizedBodyIsRefusedAndChangesNothing) {
     EXPECT_EQ(reply.json()["error"], "request body too large");
     http_call wallet{.method = "POST", .target = "/devnet/wallets", .body = json{{"name", name}}.dump(),
                      .headers = {{"Content-Type", "application/json"}}};
-    EXPECT_EQ(http_request(port, wallet).status, 413);
-    EXPECT_EQ(http_request(port, {.target = "/devnet/wallets"}).json()["wallets"].size(), 3u);
+    EXPECT_EQ(http_request(devnet.admin_port(), wallet).status, 413);
+    EXPECT_EQ(http_request(devnet.admin_port(), {.target = "/devnet/wallets"}).json()["wallets"].size(), 3u);
 }
 
 TEST(Server, AdminRequiresJson) {
     devnet_process devnet;
     http_call call{.method = "POST", .target = "/devnet/wallets", .body = R"({"name":"carol"})",
                    .headers = {{"Content-Type", "text/plain"}}};
-    EXPECT_EQ(http_request(devnet.port(), call).status, 415);
+    EXPECT_EQ(http_request(devnet.admin_port(), call).status, 415);
 }
 
 TEST(Server, AdminAddsWalletsOnce) {
@@ -253,13 +253,13 @@ TEST(Server, AdminAddsWalletsOnce) {
     for (const auto& r : rows) {
         http_call call{.method = "POST", .target = "/devnet/wallets", .body = json{{"name", r.name}}.dump(),
                        .headers = {{"Content-Type", "application/json"}}};
-        auto reply = http_request(devnet.port(), call);
+        auto reply = http_request(devnet.admin_port(), call);
         EXPECT_EQ(reply.status, r.status) << r.name << ": " << reply.body;
         if (!r.stored_as) continue;
         EXPECT_EQ(reply.json()["name"], r.stored_as) << r.name;
         EXPECT_EQ(reply.json()["minerAddress"], chain::derive_miner_address(r.stored_as)) << r.name;
     }
-    EXPECT_EQ(http_request(devnet.port(), {.target = "/devnet/wallets"}).json()["wallets"].size(), 4u);
+    EXPECT_EQ(http_request(devnet.admin_port(), {.target = "/devnet/wallets"}).json()["wallets"].size(), 4u);
 }
 
 TEST(Server, SurvivesAChunkTrailerOf64KiB) {
@@ -269,21 +269,21 @@ TEST(Server, SurvivesAChunkTrailerOf64KiB) {
         "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\nX-Pad: " +
         std::string(70 * 1024, 'a') + "\r\n\r\n";
     raw_exchange(devnet.port(), request);
-    EXPECT_EQ(http_request(devnet.port(), {.target = "/devnet/health"}).status, 200);
+    EXPECT_EQ(http_request(devnet.admin_port(), {.target = "/devnet/health"}).status, 200);
 }
 
 TEST(Server, AdminAndWalletPagesAnswerOnlyLoopbackHostNames) {
     devnet_process devnet;
     auto port = devnet.port();
     for (const char* host : {"127.0.0.1", "localhost"})
-        EXPECT_EQ(http_request(port, {.target = "/devnet/wallets", .host = host}).status, 200) << host;
+        EXPECT_EQ(http_request(devnet.admin_port(), {.target = "/devnet/wallets", .host = host}).status, 200) << host;
     // A page on rebind.example whose name now resolves to 127.0.0.1 is same-origin with what it
     // reaches, so CORS does not stop it: the Host header does.
-    EXPECT_EQ(http_request(port, {.target = "/devnet/wallets", .host = "rebind.example"}).status, 403);
+    EXPECT_EQ(http_request(devnet.admin_port(), {.target = "/devnet/wallets", .host = "rebind.example"}).status, 403);
     http_call approve{.method = "POST", .target = "/devnet/approve",
                       .body = json{{"walletName", "demo"}, {"publicKey", key_pair::generate().public_hex()}, {"appId", app_id}}.dump(),
                       .headers = {{"Content-Type", "application/json"}}, .host = "rebind.example"};
-    EXPECT_EQ(http_request(port, approve).status, 403);
+    EXPECT_EQ(http_request(devnet.admin_port(), approve).status, 403);
     EXPECT_EQ(http_request(port, {.target = "/deeplinks/wallet/set-mining-keys?payload=x", .host = "rebind.example"}).status,
               403);
     EXPECT_EQ(http_request(port, {.target = "/deeplinks/wallet/set-mining-keys?payload=x"}).status, 400);
@@ -293,7 +293,7 @@ TEST(Server, CapsSubscriptionsPerSocket) {
     devnet_process devnet;
     auto port = devnet.port();
     auto key = key_pair::generate();
-    auto address = approve(port, "demo", key);
+    auto address = approve(devnet.admin_port(), "demo", key);
     auto ts = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::system_clock::now().time_since_epoch()).count());
     auto started = graphql(port, "StartSession",
@@ -330,7 +330,7 @@ TEST(Server, DropsAWebSocketClientThatNeverReads) {
     bool dropped = false;
     for (int i = 0; i < 40000 && !dropped; ++i) dropped = !c.try_send(noise);
     EXPECT_TRUE(dropped) << "40 MB of answers queued for a client that reads none";
-    EXPECT_EQ(http_request(devnet.port(), {.target = "/devnet/health"}).status, 200);
+    EXPECT_EQ(http_request(devnet.admin_port(), {.target = "/devnet/health"}).status, 200);
 }
 
 TEST(Server, ServesSdkFiles) {

@@ -8,8 +8,9 @@ import { gameStatus, inCheck, legalSuccessors, moveName, parseFen, repetitionKey
 import { createThinker } from './thinker.js';
 
 const LEVELS = Object.keys(STRENGTHS);
-// Measured against a reference engine by bench/games/king-board-strength.
-const OPPONENT_RATING = { easy: 800, normal: 1200, hard: 1600 };
+// Measured against a reference engine held to a rating (bench/king-board-strength), at each level's own
+// time a move: easy ≈ 1440, normal ≈ 1575, hard ≈ 1850 (wide intervals: few games on a loaded machine).
+const OPPONENT_RATING = { easy: 1450, normal: 1600, hard: 1850 };
 const REPLY_S = 0.35;
 const CONFIRM_S = 3; // a second press within this long resigns
 const GLYPHS = { k: '♚', q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };

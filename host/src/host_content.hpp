@@ -10,4 +10,8 @@ namespace tapquarry {
 
 std::optional<platform::served_content> serve_host_content(std::string_view request_path);
 
+// Called once at start-up, before the window asks for anything: prepares the start page's files
+// off the main thread.
+void prepare_host_content();
+
 }  // namespace tapquarry

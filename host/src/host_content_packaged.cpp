@@ -9,4 +9,6 @@ std::optional<platform::served_content> serve_host_content(std::string_view requ
   return platform::served_content{std::move(asset->body), std::move(asset->content_type)};
 }
 
+void prepare_host_content() { assets::decode_start_page_ahead(); }
+
 }  // namespace tapquarry

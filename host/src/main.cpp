@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     config.version = TAPQUARRY_APP_VERSION;
     config.app_identifier = TAPQUARRY_APP_IDENTIFIER;
     config.window_icon = tapquarry::embedded::window_icon_png();
+    tapquarry::prepare_host_content();
     config.serve = tapquarry::serve_host_content;
     {
       tapquarry::app app(*platform, std::move(config), *secrets, updates);

@@ -22,10 +22,8 @@ std::string_view kind_name(permission_kind kind) {
   return "other";
 }
 
-bool is_device_capture(permission_kind kind) {
-  return kind == permission_kind::camera || kind == permission_kind::microphone ||
-         kind == permission_kind::camera_and_microphone;
-}
+// The key-transfer scanner asks for video only: a request that includes the microphone is not ours.
+bool is_what_our_page_asks(permission_kind kind) { return kind == permission_kind::camera; }
 
 // Addresses come from pages; keep the log to one printable line.
 std::string printable(std::string_view text) {
@@ -37,7 +35,7 @@ std::string printable(std::string_view text) {
 }  // namespace
 
 permission_decision decide_permission(permission_kind kind, std::string_view page_uri) {
-  const bool allowed = is_device_capture(kind) && is_private_origin(page_uri);
+  const bool allowed = is_what_our_page_asks(kind) && is_private_origin(page_uri);
   std::string line = "[deskapp] permission ";
   line += kind_name(kind);
   line += allowed ? " allowed for " : " denied for ";

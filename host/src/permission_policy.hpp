@@ -1,6 +1,6 @@
 #pragma once
-// Which of the page's permission requests the host grants: the camera and microphone for our own
-// page only (the key-transfer scanner), nothing else for anyone.
+// Which of the page's permission requests the host grants: the camera (without the microphone) for
+// our own page only (the key-transfer scanner), nothing else for anyone.
 #include <string>
 #include <string_view>
 

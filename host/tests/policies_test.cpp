@@ -80,7 +80,7 @@ TEST(caller_policy, tokens_are_fresh_hex) {
 }
 
 
-TEST(permission_policy, grants_capture_only_to_our_page_and_logs_both) {
+TEST(permission_policy, grants_the_camera_only_to_our_page_and_logs_both) {
   struct {
     permission_kind kind;
     const char* page;
@@ -88,7 +88,10 @@ TEST(permission_policy, grants_capture_only_to_our_page_and_logs_both) {
     const char* line;
   } cases[] = {
       {permission_kind::camera, "tapquarry://app/", true, "[deskapp] permission camera allowed for tapquarry://app/"},
-      {permission_kind::camera_and_microphone, "tapquarry://app/#x", true, nullptr},
+      // The scanner asks for video only: the microphone is never granted, alone or with the camera.
+      {permission_kind::camera_and_microphone, "tapquarry://app/#x", false,
+       "[deskapp] permission camera+microphone denied for tapquarry://app/#x"},
+      {permission_kind::microphone, "tapquarry://app/", false, "[deskapp] permission microphone denied for tapquarry://app/"},
       {permission_kind::camera, "http://127.0.0.1:8787/games/snake/index.html", false,
        "[deskapp] permission camera denied for http://127.0.0.1:8787/games/snake/index.html"},
       {permission_kind::camera, "tapquarry://appx/", false, nullptr},

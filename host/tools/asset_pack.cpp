@@ -24,42 +24,9 @@ std::optional<std::string> read_file(const fs::path& path) {
     return bytes;
 }
 
-// A Brotli stream of uncompressed meta-blocks: the decoder only copies them. Each block header is
-// ISLAST=0, four nibbles of MLEN-1, ISUNCOMPRESSED=1, padded to a byte; the stream starts with a
-// one-bit window size (16) and ends with an empty last block.
-std::string stored_brotli(const std::string& input) {
-    constexpr std::size_t block = 1 << 16;
-    std::string out;
-    out.reserve(input.size() + 3 * (input.size() / block + 1) + 1);
-    unsigned bits = 0;  // pending bits, least significant first
-    int count = 0;
-    auto put = [&](unsigned value, int width) {
-        bits |= value << count;
-        count += width;
-    };
-    auto flush = [&] {
-        for (; count > 0; count -= 8, bits >>= 8) out.push_back(static_cast<char>(bits & 0xff));
-        bits = 0;
-        count = 0;
-    };
-    put(0, 1);  // WBITS = 16
-    for (std::size_t at = 0; at < input.size(); at += block) {
-        const std::size_t length = std::min(block, input.size() - at);
-        put(0, 1);  // ISLAST
-        put(0, 2);  // MNIBBLES = 4
-        put(static_cast<unsigned>(length - 1), 16);
-        put(1, 1);  // ISUNCOMPRESSED
-        flush();
-        out.append(input, at, length);
-    }
-    put(1, 1);  // ISLAST
-    put(1, 1);  // ISLASTEMPTY
-    flush();
-    return out;
-}
-
-// Media that barely compresses (audio, images) is stored: decoding a compressed meta-block costs
-// milliseconds on the first request of a large file, for a saving of a few percent.
+// Media that barely compresses (audio, images, fonts) is stored as it is: served straight from
+// the table, where decoding would cost a copy of the whole file on its first request, for a
+// saving of a few percent.
 constexpr double kStoreAboveRatio = 0.95;
 constexpr std::size_t kStoreFromSize = 4096;
 
@@ -73,11 +40,13 @@ std::optional<std::string> compress(const std::string& input, int quality) {
                                reinterpret_cast<std::uint8_t*>(out.data()))) {
         return std::nullopt;
     }
-    if (input.size() >= kStoreFromSize && static_cast<double>(size) > kStoreAboveRatio * static_cast<double>(input.size())) {
-        return stored_brotli(input);
-    }
     out.resize(size);
     return out;
+}
+
+bool worth_storing_plain(const std::string& content, const std::string& compressed) {
+    return content.size() >= kStoreFromSize &&
+           static_cast<double>(compressed.size()) > kStoreAboveRatio * static_cast<double>(content.size());
 }
 
 std::string cache_name(const std::string& content, int quality) {
@@ -85,7 +54,7 @@ std::string cache_name(const std::string& content, int quality) {
     crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(content.data()), content.size(), nullptr, 0);
     char hex[sizeof hash * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
-    return std::string(hex) + "-q" + std::to_string(quality) + "-s95.br";  // s95: the store rule
+    return std::string(hex) + "-q" + std::to_string(quality) + ".br";
 }
 
 // A cached blob is used only if it still decodes to exactly this content.
@@ -158,7 +127,7 @@ PackResult pack_directory(const fs::path& dir, const PackOptions& options) {
         const std::string key = "/" + entry.path().lexically_relative(dir).generic_string();
         auto [found, inserted] = blob_of_content.try_emplace(*bytes, contents.size());
         if (inserted) {
-            pack.blobs.push_back({{}, bytes->size()});
+            pack.blobs.push_back({{}, bytes->size(), false});
             contents.push_back(std::move(*bytes));
         }
         pack.files.push_back({key, found->second});
@@ -178,7 +147,9 @@ PackResult pack_directory(const fs::path& dir, const PackOptions& options) {
                 failed = true;
                 return;
             }
-            pack.blobs[i].compressed = std::move(*compressed);
+            PackedBlob& blob = pack.blobs[i];
+            blob.stored = worth_storing_plain(contents[i], *compressed);
+            blob.data = blob.stored ? contents[i] : std::move(*compressed);
         }
     };
     const unsigned jobs = std::max(1u, std::min<unsigned>(options.jobs, static_cast<unsigned>(contents.size())));

@@ -14,8 +14,9 @@ struct PackedFileRef {
 };
 
 struct PackedBlob {
-    std::string compressed;
+    std::string data;  // Brotli, or the file itself when `stored`
     std::size_t original_size = 0;
+    bool stored = false;
 };
 
 struct Pack {
@@ -37,7 +38,8 @@ struct PackResult {
 };
 
 // Reads every regular file under `dir` (folder symlinks are not followed), stores identical
-// contents once and compresses each distinct content with Brotli. Cache entries not used by this
+// contents once and compresses each distinct content with Brotli, or keeps it as it is when
+// Brotli barely shrinks it (audio, images, fonts). Cache entries not used by this
 // run are removed.
 PackResult pack_directory(const std::filesystem::path& dir, const PackOptions& options);
 

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     }
     if (std::string error = tapquarry::tools::write_table(*result.pack, source, blobs, ns); !error.empty()) return fail(error);
     std::size_t packed = 0;
-    for (const auto& blob : result.pack->blobs) packed += blob.compressed.size();
+    for (const auto& blob : result.pack->blobs) packed += blob.data.size();
     std::printf("asset_packer: %zu files, %zu distinct, %zu bytes packed\n", result.pack->files.size(),
                 result.pack->blobs.size(), packed);
     return 0;

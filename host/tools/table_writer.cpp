@@ -81,7 +81,7 @@ std::string write_table(const Pack& pack, const fs::path& source_file, const fs:
     std::vector<std::size_t> offsets;
     for (const PackedBlob& blob : pack.blobs) {
         offsets.push_back(blobs.size());
-        blobs += blob.compressed;
+        blobs += blob.data;
     }
     // .incbin of an empty file defines nothing to point at.
     if (blobs.empty()) blobs.push_back('\0');
@@ -123,7 +123,7 @@ std::string write_table(const Pack& pack, const fs::path& source_file, const fs:
     for (const PackedFileRef& file : pack.files) {
         const PackedBlob& blob = pack.blobs[file.blob];
         src << "    {{" << cpp_string_literal(file.key) << ", " << file.key.size() << "}, " << offsets[file.blob] << "u, "
-            << blob.compressed.size() << "u, " << blob.original_size << "u},\n";
+            << blob.data.size() << "u, " << blob.original_size << "u, " << (blob.stored ? "true" : "false") << "},\n";
     }
     src << "};\n\n"
         << "}  // namespace\n\n"

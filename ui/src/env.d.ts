@@ -4,6 +4,7 @@ interface ImportMetaEnv {
   readonly VITE_APP_IDENTIFIER?: string;
   readonly VITE_APP_VERSION?: string;
   readonly VITE_SERVER_ORIGIN?: string;
+  readonly VITE_GAMES_ORIGIN?: string;
   readonly VITE_MAINNET_ENDPOINT?: string;
   readonly VITE_BLOCK_MANAGER_ENDPOINT?: string;
   readonly VITE_ARCHIVE_ENDPOINT?: string;

@@ -1,7 +1,11 @@
-// Runs in Chromium on devnet's origin: the real installation next to its floor, and a game's start.
-import { unzipSync } from 'fflate';
+// Runs in Chromium on devnet's origin: the real installation into either store next to its floor,
+// and a game's start.
+import { loadBundleReader } from '../../../ui/src/games/bundle-zip';
+import { deleteGameData, hasCacheStorage, storeGameFiles } from '../../../ui/src/games/file-store';
 import { installBundle, joinChunks } from '../../../ui/src/games/install-bundle';
 import type { GameCatalogEntry } from '../../../ui/src/games/types';
+
+type Store = 'cache' | 'idb';
 
 async function readAll(url: string): Promise<Uint8Array> {
   const res = await fetch(url);
@@ -17,28 +21,59 @@ async function readAll(url: string): Promise<Uint8Array> {
   return joinChunks(chunks, length);
 }
 
-async function clearGameCaches(): Promise<void> {
-  for (const name of await caches.keys()) if (name.startsWith('tapquarry-game-')) await caches.delete(name);
-  localStorage.clear();
+// The desktop host's private scheme has no Cache Storage: hiding it here sends the store to its
+// IndexedDB form, as there.
+const cachesProperty = Object.getOwnPropertyDescriptor(window, 'caches');
+function useStore(store: Store): void {
+  if (store === 'idb') Object.defineProperty(window, 'caches', { value: undefined, configurable: true });
+  else if (cachesProperty) Object.defineProperty(window, 'caches', cachesProperty);
+  if (hasCacheStorage() !== (store === 'cache')) throw new Error(`could not switch to the ${store} store`);
 }
 
 const bench = {
-  /** Fetch the bytes and unzip them, storing nothing: what any installation costs at least. */
+  /** Fetch the bytes and read the bundle with every check of an installation, storing nothing. */
   async floor(url: string): Promise<number> {
     const start = performance.now();
-    unzipSync(await readAll(url));
+    const read = await loadBundleReader();
+    read(await readAll(url));
     return performance.now() - start;
   },
+  /** The installation's steps one by one on a single download: fetch, read, store in each form. */
+  async steps(url: string, id: string): Promise<{ fetch: number; unzip: number; cache: number; idb: number }> {
+    const read = await loadBundleReader();
+    const t0 = performance.now();
+    const bytes = await readAll(url);
+    const t1 = performance.now();
+    const files = read(bytes);
+    const t2 = performance.now();
+    const store = async (form: Store) => {
+      useStore(form);
+      await deleteGameData(id);
+      const start = performance.now();
+      await storeGameFiles(id, files);
+      const elapsed = performance.now() - start;
+      await deleteGameData(id);
+      return elapsed;
+    };
+    const cache = await store('cache');
+    const idb = await store('idb');
+    useStore('cache');
+    return { fetch: t1 - t0, unzip: t2 - t1, cache, idb };
+  },
   /** installBundle from the first byte to the stored record, with its progress reports. */
-  async install(entry: GameCatalogEntry): Promise<number> {
-    await clearGameCaches();
+  async install(entry: GameCatalogEntry, store: Store): Promise<number> {
+    useStore(store);
+    await deleteGameData(entry.id);
     const start = performance.now();
     let reports = 0;
     await installBundle(entry, () => {
       reports += 1;
     });
+    const elapsed = performance.now() - start;
     if (reports === 0) throw new Error('no progress reported');
-    return performance.now() - start;
+    await deleteGameData(entry.id);
+    useStore('cache');
+    return elapsed;
   },
   /** A frame on the game's entry page until it announces itself with game:ready. */
   launch(id: string): Promise<number> {

@@ -8,7 +8,7 @@
 
 namespace devnet::api {
 
-void register_routes(http::router& routes, services& s) {
+void register_routes(http::router& routes, services& s, http::router* game_origin) {
     routes.get("/api/health", [](const http::request&) { return http::response::json(200, {{"status", "ok"}}); });
 
     const std::string& games_dir = s.opts.games_dir;
@@ -25,7 +25,8 @@ void register_routes(http::router& routes, services& s) {
 
     auto server = std::make_shared<app_server>(s.db, s.clock, s.network, games, releases, std::move(settings));
     server->add_routes(routes);
-    catalog::add_file_routes(routes, games, releases);
+    catalog::add_file_routes(routes, games, releases, game_origin != nullptr);
+    if (game_origin) catalog::add_game_file_routes(*game_origin, games);
 }
 
 } // namespace devnet::api

@@ -6,6 +6,7 @@
 
 namespace devnet::api {
 
-void register_routes(http::router& routes, services& s);
+// `game_origin`: the routes of games' own origin, when they have one.
+void register_routes(http::router& routes, services& s, http::router* game_origin = nullptr);
 
 }  // namespace devnet::api

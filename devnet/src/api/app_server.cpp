@@ -1,6 +1,7 @@
 #include "api/app_server.hpp"
 
 #include <cmath>
+#include <iostream>
 
 #include "api/input.hpp"
 #include "api/schema.hpp"
@@ -216,8 +217,13 @@ json app_server::game_champions(const http::request&) {
         if (board.game_id == last_game) continue; // a game's first board names its champions
         last_game = board.game_id;
         json champions = json::array();
-        for (const auto& r : game_scores_.top(board, 3))
-            champions.push_back({{"rank", r.rank}, {"walletName", r.wallet}, {"value", r.value}});
+        // One board that cannot be read must not take the champions of every other game with it.
+        try {
+            for (const auto& r : game_scores_.top(board, 3))
+                champions.push_back({{"rank", r.rank}, {"walletName", r.wallet}, {"value", r.value}});
+        } catch (const std::exception& e) {
+            std::cout << "[devnet] champions of " << board.game_id << " left out: " << e.what() << std::endl;
+        }
         games.push_back(
             {{"gameId", board.game_id}, {"gameName", board.game_name}, {"metric", board.metric}, {"champions", champions}});
     }

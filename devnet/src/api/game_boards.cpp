@@ -66,7 +66,7 @@ std::vector<board_rank> game_scores::top(const game_board& board, std::int64_t l
                "GROUP BY wallet ORDER BY v DESC, wallet LIMIT ?3";
         break;
     case board_aggregate::total:
-        text = "SELECT wallet, SUM(value) AS v FROM api_game_scores WHERE game_id = ?1 AND board = ?2 "
+        text = "SELECT wallet, saturating_sum(value) AS v FROM api_game_scores WHERE game_id = ?1 AND board = ?2 "
                "GROUP BY wallet ORDER BY v DESC, wallet LIMIT ?3";
         break;
     case board_aggregate::latest:

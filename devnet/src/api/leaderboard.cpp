@@ -23,11 +23,11 @@ value_map metric_values(store::database& db, leader_metric metric, std::int64_t 
                         std::int64_t now_ms) {
     switch (metric) {
     case leader_metric::taps:
-        return collect(db, "SELECT wallet, SUM(session_taps) FROM api_scores WHERE at_ms >= ?1 AND at_ms < ?2 "
+        return collect(db, "SELECT wallet, saturating_sum(session_taps) FROM api_scores WHERE at_ms >= ?1 AND at_ms < ?2 "
                            "GROUP BY wallet",
                        from_ms, to_ms);
     case leader_metric::hours:
-        return collect(db, "SELECT wallet, SUM(amount_uh) FROM api_hours_credits WHERE at_ms >= ?1 AND at_ms < ?2 "
+        return collect(db, "SELECT wallet, saturating_sum(amount_uh) FROM api_hours_credits WHERE at_ms >= ?1 AND at_ms < ?2 "
                            "GROUP BY wallet",
                        from_ms, to_ms);
     case leader_metric::torq:

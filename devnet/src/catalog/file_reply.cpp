@@ -57,28 +57,50 @@ range_kind parse_range(std::string_view header, std::uint64_t size, byte_range& 
     return range_kind::partial;
 }
 
-http::response file_reply(const http::request& req, std::string_view data, const std::string& content_type) {
-    http::response res;
+namespace {
+
+// The headers and status of a reply for `size` bytes; the range to send, or nothing for a 416.
+std::optional<byte_range> reply_range(const http::request& req, std::uint64_t size, const std::string& content_type,
+                                      http::response& res) {
     res.set_header("Content-Type", content_type);
     res.set_header("Accept-Ranges", "bytes");
-    std::string_view body = data;
-    if (auto range_header = req.header("range")) {
-        byte_range range;
-        switch (parse_range(*range_header, data.size(), range)) {
-        case range_kind::whole: break;
-        case range_kind::unsatisfiable:
-            res = http::response::error(416, "requested range not satisfiable");
-            res.set_header("Content-Range", "bytes */" + std::to_string(data.size()));
-            return res;
-        case range_kind::partial:
-            res.status = 206;
-            res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) +
-                                                "/" + std::to_string(data.size()));
-            body = data.substr(range.first, range.last - range.first + 1);
-            break;
-        }
+    byte_range range{0, size == 0 ? 0 : size - 1};
+    auto range_header = req.header("range");
+    if (!range_header) return range;
+    switch (parse_range(*range_header, size, range)) {
+    case range_kind::whole: return byte_range{0, size == 0 ? 0 : size - 1};
+    case range_kind::unsatisfiable:
+        res = http::response::error(416, "requested range not satisfiable");
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return std::nullopt;
+    case range_kind::partial:
+        res.status = 206;
+        res.set_header("Content-Range",
+                       "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + std::to_string(size));
+        return range;
     }
-    res.body.assign(body);
+    return range;
+}
+
+std::uint64_t range_length(const byte_range& range, std::uint64_t size) {
+    return size == 0 ? 0 : range.last - range.first + 1;
+}
+
+} // namespace
+
+http::response file_reply(const http::request& req, std::string_view data, const std::string& content_type) {
+    http::response res;
+    auto range = reply_range(req, data.size(), content_type, res);
+    if (range) res.body.assign(data.substr(range->first, range_length(*range, data.size())));
+    return res;
+}
+
+http::response file_reply(const http::request& req, std::shared_ptr<const http::body_source> source,
+                          const std::string& content_type) {
+    http::response res;
+    std::uint64_t size = source->size();
+    auto range = reply_range(req, size, content_type, res);
+    if (range) res.streamed = http::streamed_body{std::move(source), range->first, range_length(*range, size)};
     return res;
 }
 

@@ -1,6 +1,7 @@
 #include "catalog/game_catalog.hpp"
 
 #include "catalog/zip_archive.hpp"
+#include "http/json_body.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -64,7 +65,8 @@ bool make_entry(const std::string& id, const std::map<std::string, std::string>&
         problem = "manifest.json missing";
         return false;
     }
-    auto manifest = nlohmann::json::parse(manifest_it->second, nullptr, false);
+    auto parsed = http::parse_json(manifest_it->second);
+    nlohmann::json manifest = parsed ? std::move(*parsed) : nlohmann::json();
     if (!manifest.is_object() || !manifest.contains("name") || !manifest["name"].is_string() ||
         !manifest.contains("version") || !manifest["version"].is_string() ||
         !is_valid_version(manifest["version"].get<std::string>())) {

@@ -173,12 +173,14 @@ graphql_answer execute_graphql(network& net, std::string_view body, const std::f
     if (!op) return answer(bad_input(op.err().message));
     auto query = string_member(*request, "query");
     if (!query) return answer(bad_input(query.err().message));
-    json vars = json::object();
+    // Read in place: the variables are the client's, and nothing here needs a copy of them.
+    static const json no_variables = json::object();
+    const json* vars = &no_variables;
     if (auto it = request->find("variables"); it != request->end() && !it->is_null()) {
         if (!it->is_object()) return answer(bad_input("'variables' must be an object"));
-        vars = *it;
+        vars = &*it;
     }
-    return run(net, *op, vars, reject_dice);
+    return run(net, *op, *vars, reject_dice);
 }
 
 }  // namespace devnet::chain

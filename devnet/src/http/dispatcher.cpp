@@ -50,15 +50,21 @@ response dispatcher::handle(request req) const {
     }
 
     bool head = req.method == "HEAD";
+    // Whatever the answer, a HEAD's carries no body: the client reads none, and a stray body would be
+    // taken for the start of the next answer on a kept-alive connection.
+    auto finish_head = [&](response res) {
+        if (head) res.drop_body_for_head();
+        return finish(std::move(res));
+    };
     auto found = m_routes.find(req.method, req.path);
     if (!found.fn && head) found = m_routes.find("GET", req.path);
     if (!found.fn) {
         if (!found.allowed_methods.empty()) {
             auto res = failure(req.path, 405, "method not allowed");
             res.set_header("Allow", join(found.allowed_methods));
-            return finish(std::move(res));
+            return finish_head(std::move(res));
         }
-        return finish(failure(req.path, 404, "not found"));
+        return finish_head(failure(req.path, 404, "not found"));
     }
 
     req.params = std::move(found.params);
@@ -70,12 +76,7 @@ response dispatcher::handle(request req) const {
                   << std::endl;
         res = failure(req.path, 500, "internal error");
     }
-    if (head) {
-        // The server keeps Content-Length of the GET answer and sends no body.
-        res.set_header("Content-Length", std::to_string(res.body.size()));
-        res.body.clear();
-    }
-    return finish(std::move(res));
+    return finish_head(std::move(res));
 }
 
 }  // namespace devnet::http

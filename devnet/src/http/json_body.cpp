@@ -12,10 +12,43 @@ bool has_json_content_type(const request& req) {
     return lower.rfind("application/json", 0) == 0;
 }
 
-result<nlohmann::json> parse_json_object(std::string_view body) {
-    auto value = nlohmann::json::parse(body, nullptr, false);
+namespace {
+
+// Brackets outside strings are the structure of any text the parser would accept.
+bool nested_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+result<nlohmann::json> parse_json(std::string_view text) {
+    if (nested_deeper_than(text, max_json_depth))
+        return fail("JSON nested deeper than " + std::to_string(max_json_depth) + " levels");
+    auto value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded()) return fail("malformed JSON body");
-    if (!value.is_object()) return fail("body must be a JSON object");
+    return value;
+}
+
+result<nlohmann::json> parse_json_object(std::string_view body) {
+    auto value = parse_json(body);
+    if (!value) return value;
+    if (!value->is_object()) return fail("body must be a JSON object");
     return value;
 }
 

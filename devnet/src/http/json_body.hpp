@@ -14,6 +14,13 @@ namespace devnet::http {
 
 bool has_json_content_type(const request& req);
 
+// Request values are a few levels deep. Refusing deeper text up front keeps every recursive walk of a
+// parsed value (copies, dumps, comparisons) short, whatever a client sends.
+constexpr int max_json_depth = 32;
+
+// Any JSON value ("malformed JSON body" / "JSON nested deeper than 32 levels").
+result<nlohmann::json> parse_json(std::string_view text);
+
 // The body as a JSON object ("body must be a JSON object" / "malformed JSON: ...").
 result<nlohmann::json> parse_json_object(std::string_view body);
 

@@ -41,6 +41,12 @@ response& response::set_header(std::string name, std::string value) {
     return *this;
 }
 
+void response::drop_body_for_head() {
+    if (!header("content-length")) set_header("Content-Length", std::to_string(content_length()));
+    body.clear();
+    streamed.reset();
+}
+
 std::optional<std::string> response::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
         if (iequals(key, name)) return value;

@@ -1,6 +1,9 @@
 #pragma once
 // Transport-free request and response: handlers see only these, never Beast types.
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +30,33 @@ struct request {
     std::optional<std::string> query_param(std::string_view name) const;
 };
 
+// Bytes a response sends from where they already are (a file, a buffer that outlives the answer),
+// read a chunk at a time as the client takes them, so that a large reply is never copied whole.
+class body_source {
+public:
+    virtual ~body_source() = default;
+    virtual std::uint64_t size() const = 0;
+    // Copies up to `count` bytes from `offset` into `out`; how many (0 past the end or on a read error).
+    virtual std::size_t read(std::uint64_t offset, char* out, std::size_t count) const = 0;
+};
+
+// The part [first, first + length) of a source.
+struct streamed_body {
+    std::shared_ptr<const body_source> source;
+    std::uint64_t first = 0;
+    std::uint64_t length = 0;
+};
+
 struct response {
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::optional<streamed_body> streamed;  // sent instead of `body` when set
     bool close_connection = false;
+
+    std::uint64_t content_length() const { return streamed ? streamed->length : body.size(); }
+    // What a HEAD answer keeps: the status and headers, with the Content-Length the body would have had.
+    void drop_body_for_head();
 
     response& set_header(std::string name, std::string value);
     std::optional<std::string> header(std::string_view name) const;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <iostream>
 #include <optional>
 
@@ -62,24 +65,35 @@ std::optional<request> to_request(const beast_request& in, const std::string& re
 
 }  // namespace
 
-struct server::impl {
-    server_config config;
+// One listening port and what answers on it.
+struct listener {
     const router& routes;
     dispatcher dispatch;
+    bool hooked;
+    tcp::acceptor acceptor;
+    asio::steady_timer accept_retry;
+
+    listener(asio::io_context& ioc, const router& r, const cors_policy& cors, bool hook)
+        : routes(r), dispatch(r, cors), hooked(hook), acceptor(ioc), accept_retry(ioc) {}
+};
+
+struct server::impl {
+    server_config config;
     pre_dispatch_hook pre_dispatch;
     std::function<void()> tick;
 
     asio::io_context ioc{1};
-    tcp::acceptor acceptor{ioc};
+    std::vector<std::unique_ptr<listener>> listeners;
     asio::signal_set signals{ioc, SIGINT, SIGTERM};
     asio::steady_timer tick_timer{ioc};
-    asio::steady_timer accept_retry{ioc};
     bool stopping = false;
 
-    impl(server_config c, const router& r, const cors_policy& cors)
-        : config(std::move(c)), routes(r), dispatch(r, cors) {}
+    impl(server_config c, const router& r, const cors_policy& cors) : config(std::move(c)) {
+        listeners.push_back(std::make_unique<listener>(ioc, r, cors, true));
+    }
 
-    void accept();
+    result<unsigned short> listen(listener& l, unsigned short port);
+    void accept(listener& l);
     void schedule_tick();
     void shutdown();
 };
@@ -197,7 +211,8 @@ private:
 
 class http_session : public std::enable_shared_from_this<http_session> {
 public:
-    http_session(tcp::socket socket, server::impl& srv) : m_stream(std::move(socket)), m_srv(srv), m_timer(srv.ioc) {
+    http_session(tcp::socket socket, server::impl& srv, listener& l)
+        : m_stream(std::move(socket)), m_srv(srv), m_listener(l), m_timer(srv.ioc) {
         beast::error_code ec;
         auto endpoint = m_stream.socket().remote_endpoint(ec);
         if (!ec) m_remote = endpoint.address().to_string();
@@ -217,6 +232,7 @@ private:
 
     void on_read(beast::error_code ec) {
         if (ec == bhttp::error::end_of_stream) return close();
+        m_head = m_parser->is_header_done() && m_parser->get().method() == bhttp::verb::head;
         if (ec == bhttp::error::body_limit) {
             m_keep_alive = false;
             return write(response::error(413, "request body too large"), true);
@@ -240,22 +256,22 @@ private:
         }
 
         // Foreign origins are refused before anything else, faults included.
-        if (auto refusal = m_srv.dispatch.check_origin(*req)) return write(std::move(*refusal), false);
+        if (auto refusal = m_listener.dispatch.check_origin(*req)) return write(std::move(*refusal), false);
         const router::ws_route* ws_route = nullptr;
-        if (websocket::is_upgrade(raw)) ws_route = m_srv.routes.find_websocket(req->path);
+        if (websocket::is_upgrade(raw)) ws_route = m_listener.routes.find_websocket(req->path);
         if (ws_route) {
             if (!offers_subprotocol(req->header("sec-websocket-protocol").value_or(""), ws_route->subprotocol))
                 return write(response::error(400, "sub-protocol " + ws_route->subprotocol + " required"), true);
         }
 
         verdict v;
-        if (m_srv.pre_dispatch) v = m_srv.pre_dispatch(*req, ws_route != nullptr);
+        if (m_srv.pre_dispatch && m_listener.hooked) v = m_srv.pre_dispatch(*req, ws_route != nullptr);
         auto proceed = [self = shared_from_this(), req = std::move(*req), raw = std::move(raw), ws_route,
                         v]() mutable {
             if (v.what == verdict::action::drop) return self->close();
             if (v.what == verdict::action::respond) return self->write(std::move(v.answer), false);
             if (ws_route) return self->upgrade(*ws_route, req, std::move(raw));
-            self->write(self->m_srv.dispatch.handle(std::move(req)), false);
+            self->write(self->m_listener.dispatch.handle(std::move(req)), false);
         };
         if (v.delay_ms > 0) {
             m_timer.expires_after(std::chrono::milliseconds(v.delay_ms));
@@ -277,27 +293,73 @@ private:
     }
 
     void write(response res, bool then_linger) {
-        auto out = std::make_shared<beast_response>();
-        out->version(m_version);
-        out->result(static_cast<unsigned>(res.status));
-        out->set(bhttp::field::server, "devnet");
-        bool fixed_length = false;
-        for (auto& [name, value] : res.headers) {
-            if (beast::iequals(name, "content-length")) fixed_length = true;
-            out->set(name, value);
-        }
-        out->body() = std::move(res.body);
+        if (m_head) res.drop_body_for_head();
         bool keep = m_keep_alive && !res.close_connection && !then_linger;
-        out->keep_alive(keep);
-        if (!fixed_length) out->prepare_payload();
+        auto after = [self = shared_from_this(), keep, then_linger](beast::error_code ec) {
+            if (ec) return self->close();
+            if (then_linger) return self->linger();
+            if (!keep) return self->close();
+            self->read();
+        };
         m_stream.expires_after(m_srv.config.request_timeout);
-        bhttp::async_write(m_stream, *out,
-                           [self = shared_from_this(), out, keep, then_linger](beast::error_code ec, std::size_t) {
-                               if (ec) return self->close();
-                               if (then_linger) return self->linger();
-                               if (!keep) return self->close();
-                               self->read();
-                           });
+        if (res.streamed) return write_streamed(std::move(res), keep, std::move(after));
+
+        auto out = std::make_shared<beast_response>();
+        start_line(*out, res, keep);
+        bool fixed_length = res.header("content-length").has_value();
+        out->body() = std::move(res.body);
+        if (!fixed_length) out->prepare_payload();
+        bhttp::async_write(m_stream, *out, [out, after](beast::error_code ec, std::size_t) { after(ec); });
+    }
+
+    template <class Message>
+    void start_line(Message& out, const response& res, bool keep) {
+        out.version(m_version);
+        out.result(static_cast<unsigned>(res.status));
+        out.set(bhttp::field::server, "devnet");
+        for (const auto& [name, value] : res.headers) out.set(name, value);
+        out.keep_alive(keep);
+    }
+
+    // The header, then the body a chunk at a time: the next chunk is read only once the last one has
+    // gone, so a client that does not read holds one chunk, and the write timeout ends it.
+    void write_streamed(response res, bool keep, std::function<void(beast::error_code)> after) {
+        auto out = std::make_shared<bhttp::response<bhttp::empty_body>>();
+        start_line(*out, res, keep);
+        out->set(bhttp::field::content_length, std::to_string(res.streamed->length));
+        auto serializer = std::make_shared<bhttp::response_serializer<bhttp::empty_body>>(*out);
+        m_streamed = std::move(*res.streamed);
+        m_after_stream = std::move(after);
+        bhttp::async_write_header(m_stream, *serializer,
+                                  [self = shared_from_this(), out, serializer](beast::error_code ec, std::size_t) {
+                                      if (ec) return self->end_stream(ec);
+                                      self->send_chunk();
+                                  });
+    }
+
+    void send_chunk() {
+        if (m_streamed.length == 0) return end_stream({});
+        m_chunk.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(m_srv.config.stream_chunk_bytes, m_streamed.length)));
+        std::size_t got = m_streamed.source->read(m_streamed.first, m_chunk.data(), m_chunk.size());
+        // The file shrank under us: the promised length cannot be kept, so the connection ends.
+        if (got == 0) return end_stream(asio::error::make_error_code(asio::error::eof));
+        m_stream.expires_after(m_srv.config.request_timeout);
+        asio::async_write(m_stream, asio::buffer(m_chunk.data(), got),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t sent) {
+                              if (ec) return self->end_stream(ec);
+                              self->m_streamed.first += sent;
+                              self->m_streamed.length -= sent;
+                              self->send_chunk();
+                          });
+    }
+
+    void end_stream(beast::error_code ec) {
+        m_streamed = {};
+        std::vector<char>().swap(m_chunk);
+        auto after = std::move(m_after_stream);
+        m_after_stream = nullptr;
+        after(ec);
     }
 
     // After refusing a request mid-body, read and discard what the client still sends so that
@@ -325,7 +387,12 @@ private:
 
     beast::tcp_stream m_stream;
     server::impl& m_srv;
+    listener& m_listener;
     asio::steady_timer m_timer;
+    streamed_body m_streamed;
+    std::vector<char> m_chunk;
+    std::function<void(beast::error_code)> m_after_stream;
+    bool m_head = false;
     beast::flat_buffer m_buffer;
     std::optional<bhttp::request_parser<bhttp::string_body>> m_parser;
     std::string m_remote;
@@ -336,19 +403,32 @@ private:
 
 }  // namespace
 
-void server::impl::accept() {
-    acceptor.async_accept(ioc, [this](beast::error_code ec, tcp::socket socket) {
+void server::impl::accept(listener& l) {
+    l.acceptor.async_accept(ioc, [this, &l](beast::error_code ec, tcp::socket socket) {
         if (stopping) return;
         if (!ec) {
-            std::make_shared<http_session>(std::move(socket), *this)->start();
-            return accept();
+            std::make_shared<http_session>(std::move(socket), *this, l)->start();
+            return accept(l);
         }
         // Out of descriptors, say: retrying at once would spin until one is freed.
-        accept_retry.expires_after(std::chrono::milliseconds(50));
-        accept_retry.async_wait([this](beast::error_code wait_ec) {
-            if (!wait_ec && !stopping) accept();
+        l.accept_retry.expires_after(std::chrono::milliseconds(50));
+        l.accept_retry.async_wait([this, &l](beast::error_code wait_ec) {
+            if (!wait_ec && !stopping) accept(l);
         });
     });
+}
+
+result<unsigned short> server::impl::listen(listener& l, unsigned short port) {
+    beast::error_code ec;
+    auto address = asio::ip::make_address(config.address, ec);
+    if (ec) return fail("bad listen address " + config.address);
+    tcp::endpoint endpoint{address, port};
+    l.acceptor.open(endpoint.protocol(), ec);
+    if (!ec) l.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) l.acceptor.bind(endpoint, ec);
+    if (!ec) l.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return fail("cannot listen on " + config.address + ":" + std::to_string(port) + ": " + ec.message());
+    return l.acceptor.local_endpoint().port();
 }
 
 void server::impl::schedule_tick() {
@@ -364,10 +444,12 @@ void server::impl::shutdown() {
     if (stopping) return;
     stopping = true;
     beast::error_code ignored;
-    acceptor.close(ignored);
+    for (auto& l : listeners) {
+        l->acceptor.close(ignored);
+        l->accept_retry.cancel();
+    }
     signals.cancel(ignored);
     tick_timer.cancel();
-    accept_retry.cancel();
     ioc.stop();
 }
 
@@ -380,26 +462,21 @@ void server::set_pre_dispatch(pre_dispatch_hook hook) { m_impl->pre_dispatch = s
 
 void server::set_tick(std::function<void()> tick) { m_impl->tick = std::move(tick); }
 
-result<unsigned short> server::listen() {
-    beast::error_code ec;
-    auto address = asio::ip::make_address(m_impl->config.address, ec);
-    if (ec) return fail("bad listen address " + m_impl->config.address);
-    tcp::endpoint endpoint{address, m_impl->config.port};
-    auto& acceptor = m_impl->acceptor;
-    acceptor.open(endpoint.protocol(), ec);
-    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor.bind(endpoint, ec);
-    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return fail("cannot listen on " + m_impl->config.address + ":" + std::to_string(m_impl->config.port) +
-                        ": " + ec.message());
-    return acceptor.local_endpoint().port();
+result<unsigned short> server::listen() { return m_impl->listen(*m_impl->listeners.front(), m_impl->config.port); }
+
+result<unsigned short> server::listen_also(unsigned short port, const router& routes, const cors_policy& cors,
+                                           bool hooked) {
+    m_impl->listeners.push_back(std::make_unique<listener>(m_impl->ioc, routes, cors, hooked));
+    auto bound = m_impl->listen(*m_impl->listeners.back(), port);
+    if (!bound) m_impl->listeners.pop_back();
+    return bound;
 }
 
 void server::run() {
     m_impl->signals.async_wait([this](beast::error_code ec, int) {
         if (!ec) m_impl->shutdown();
     });
-    m_impl->accept();
+    for (auto& l : m_impl->listeners) m_impl->accept(*l);
     m_impl->schedule_tick();
     // No request may end the process: an exception out of a handler (Beast throws on some
     // malformed input, such as a chunk trailer field of 64 KiB) drops that one connection, whose

@@ -32,6 +32,8 @@ struct server_config {
     // A client that does not read its socket is dropped once this much waits to be sent to it.
     std::size_t ws_send_queue_limit = 4 * 1024 * 1024;
     std::chrono::milliseconds tick_interval{1000};
+    // Streamed answers are read and sent this much at a time, each chunk once the last one left.
+    std::size_t stream_chunk_bytes = 64 * 1024;
 };
 
 class server {
@@ -40,6 +42,12 @@ public:
     ~server();
     server(const server&) = delete;
     server& operator=(const server&) = delete;
+
+    // Another loopback port with routes and origins of its own (admin controls, a second origin for
+    // untrusted content); its bound port. `hooked`: whether the pre-dispatch hook sees its requests.
+    // Call before run().
+    result<unsigned short> listen_also(unsigned short port, const router& routes, const cors_policy& cors,
+                                       bool hooked);
 
     void set_pre_dispatch(pre_dispatch_hook hook);
     // Called on the I/O thread every tick_interval.

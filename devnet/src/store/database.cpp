@@ -2,8 +2,26 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace devnet::store {
 namespace {
+
+// saturating_sum(x): SUM that stops at the 64-bit limits. SQLite's SUM fails the whole query with
+// "integer overflow" instead, so one wallet's huge total would take every list it appears in down.
+void saturating_sum_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* total = static_cast<sqlite3_int64*>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_int64)));
+    if (!total || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    sqlite3_int64 value = sqlite3_value_int64(argv[0]);
+    if (__builtin_add_overflow(*total, value, total))
+        *total = value > 0 ? std::numeric_limits<sqlite3_int64>::max() : std::numeric_limits<sqlite3_int64>::min();
+}
+
+void saturating_sum_final(sqlite3_context* ctx) {
+    auto* total = static_cast<sqlite3_int64*>(sqlite3_aggregate_context(ctx, 0));
+    sqlite3_result_int64(ctx, total ? *total : 0);
+}
 
 void check(sqlite3* db, int rc, std::string_view what) {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
@@ -22,6 +40,9 @@ result<std::unique_ptr<database>> database::open(const std::string& path) {
         return fail("cannot open database " + path + ": " + message);
     }
     std::unique_ptr<database> db(new database(handle));
+    rc = sqlite3_create_function_v2(handle, "saturating_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                    saturating_sum_step, saturating_sum_final, nullptr);
+    if (rc != SQLITE_OK) return fail(std::string("cannot register saturating_sum: ") + sqlite3_errmsg(handle));
     try {
         db->exec("PRAGMA foreign_keys = ON");
         if (path != ":memory:") {

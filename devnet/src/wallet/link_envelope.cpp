@@ -6,6 +6,7 @@
 
 #include "chain/crypto.hpp"
 #include "chain/formats.hpp"
+#include "http/json_body.hpp"
 
 namespace devnet::wallet {
 namespace {
@@ -48,8 +49,9 @@ result<link_request> decode_link_payload(std::string_view raw) {
     if (raw.empty()) return bad_input("The link carries no payload.");
     auto outer_text = base64_decode(repair_payload(raw));
     if (!outer_text) return bad_input("The link is damaged: its payload is not valid base64.");
-    auto outer = json::parse(*outer_text, nullptr, false);
-    if (outer.is_discarded() || !outer.is_object()) return bad_input("The link is damaged: its payload is not a JSON object.");
+    auto outer_parsed = http::parse_json(*outer_text);
+    const json outer = outer_parsed ? std::move(*outer_parsed) : json();
+    if (!outer.is_object()) return bad_input("The link is damaged: its payload is not a JSON object.");
 
     link_request r;
     auto data = outer.find("data");
@@ -65,8 +67,9 @@ result<link_request> decode_link_payload(std::string_view raw) {
 
     auto inner_text = base64_decode(data->get<std::string>());
     if (!inner_text) return bad_input("The link is damaged: 'data' is not valid base64.");
-    auto inner = json::parse(*inner_text, nullptr, false);
-    if (inner.is_discarded() || !inner.is_object()) return bad_input("The link is damaged: 'data' is not a JSON object.");
+    auto inner_parsed = http::parse_json(*inner_text);
+    const json inner = inner_parsed ? std::move(*inner_parsed) : json();
+    if (!inner.is_object()) return bad_input("The link is damaged: 'data' is not a JSON object.");
 
     auto text_member = [&](const char* name) -> std::optional<std::string> {
         auto it = inner.find(name);

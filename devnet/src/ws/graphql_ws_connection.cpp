@@ -1,5 +1,6 @@
 #include "ws/graphql_ws_connection.hpp"
 
+#include "http/json_body.hpp"
 #include "ws/session_hub.hpp"
 
 namespace devnet::ws {
@@ -32,8 +33,10 @@ void graphql_ws_connection::send_error(const std::string& op_id, const std::stri
 }
 
 void graphql_ws_connection::on_message(std::string_view text) {
-    auto message = json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object() || !message.contains("type") || !message["type"].is_string())
+    auto parsed = http::parse_json(text);
+    if (!parsed) return send_error("", "malformed message: " + parsed.err().message);
+    const json& message = *parsed;
+    if (!message.is_object() || !message.contains("type") || !message["type"].is_string())
         return send_error("", "malformed message: expected a JSON object with a 'type'");
     const auto& type = message["type"].get_ref<const std::string&>();
     std::string op_id;

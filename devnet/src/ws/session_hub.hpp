@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "chain/network.hpp"
@@ -36,22 +37,22 @@ public:
 
 private:
     friend class graphql_ws_connection;
-    struct subscriber {
-        std::weak_ptr<graphql_ws_connection> connection;
-        std::string op_id;
-    };
+    // Indexed by connection and operation, so that leaving costs what it removes, however many
+    // others follow the same session.
+    using subscriber_key = std::pair<const graphql_ws_connection*, std::string>;
+    using subscriber_list = std::map<subscriber_key, std::weak_ptr<graphql_ws_connection>>;
+
     void subscribe(const std::shared_ptr<graphql_ws_connection>& c, const std::string& op_id,
                    const std::string& session_id);
     void unsubscribe(const graphql_ws_connection* c, const std::string& op_id, const std::string& session_id);
-    // Everything of one connection, in one pass over each of its sessions' lists.
+    // Everything of one connection, which then leaves the hub.
     void unsubscribe_all(const graphql_ws_connection* c, const std::map<std::string, std::string>& operations);
-    template <class Predicate>
-    void remove_subscribers(const std::string& session_id, Predicate matches);
+    std::vector<std::weak_ptr<graphql_ws_connection>> live_connections();
     void prune();
 
     chain::network& m_net;
-    std::unordered_map<std::string, std::vector<subscriber>> m_subscribers;  // by session id
-    std::vector<std::weak_ptr<graphql_ws_connection>> m_connections;
+    std::unordered_map<std::string, subscriber_list> m_subscribers;  // by session id
+    std::unordered_map<const graphql_ws_connection*, std::weak_ptr<graphql_ws_connection>> m_connections;
     std::function<bool()> m_drop_dice;
     int m_keepalive_ticks = 10;
     int m_ticks = 0;

@@ -374,7 +374,7 @@ TEST_F(api_server, mining_views_reports_and_notifications) {
                       .body = json{{"walletName", "alice"}, {"publicKey", std::string(64, 'c')},
                                    {"appId", "0x" + std::string(64, 'd')}}.dump(),
                       .headers = {{"Content-Type", "application/json"}}};
-    ASSERT_EQ(http_request(devnet->port(), approve).status, 200);
+    ASSERT_EQ(http_request(devnet->admin_port(), approve).status, 200);
     auto link = post("/api/miner/notify-token", {{"wallet", "Alice"}});
     ASSERT_EQ(link.status, 200) << link.body;
     EXPECT_TRUE(std::regex_match(link.json()["deeplink"].get<std::string>(),

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/game_boards.hpp"
 #include "api/miner_reports.hpp"
 #include "api_fixture.hpp"
 
@@ -132,6 +133,26 @@ TEST_F(leaderboard_rules, score_submissions_keep_the_best) {
         EXPECT_EQ(out.rank, s.rank) << s.wallet << " " << s.total_taps;
         EXPECT_EQ(out.score, s.score) << s.wallet << " " << s.total_taps;
     }
+}
+
+// Sums past 2^63 once failed the whole query, and with it every list that read the board.
+TEST_F(leaderboard_rules, sums_stop_at_the_largest_value_instead_of_failing) {
+    constexpr std::int64_t max = INT64_MAX;
+    api::game_scores scores{*db, clock};
+    const api::game_board& total = *api::find_board("gem-swap", "");
+    ASSERT_EQ(total.aggregate, api::board_aggregate::total);
+    for (int i = 0; i < 3; ++i) scores.submit(total, "amy", max / 2);
+    scores.submit(total, "bob", 7);
+    auto top = scores.top(total, 3);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].wallet, "amy");
+    EXPECT_EQ(top[0].value, max);
+    EXPECT_EQ(top[1].value, 7);
+
+    taps_at(utc(2026, 12, 14, 11), "amy", max / 2);
+    taps_at(utc(2026, 12, 14, 12), "amy", max / 2 + 2);
+    taps_at(utc(2026, 12, 14, 13), "bob", 5);
+    EXPECT_EQ(order(api::leader_period::all, api::leader_metric::taps), (ranking{{"amy", max}, {"bob", 5}}));
 }
 
 } // namespace

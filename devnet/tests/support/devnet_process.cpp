@@ -42,6 +42,14 @@ devnet_process::devnet_process(std::vector<std::string> extra_args) {
         buffer.append(chunk, static_cast<std::size_t>(n));
     }
     m_port = static_cast<unsigned short>(std::stoi(m[1].str()));
+    // The other ports are printed before the ready line.
+    auto port_named = [&buffer](const char* what) -> unsigned short {
+        std::smatch found;
+        std::regex line(std::string("devnet ") + what + R"( on http://127\.0\.0\.1:(\d+))");
+        return std::regex_search(buffer, found, line) ? static_cast<unsigned short>(std::stoi(found[1].str())) : 0;
+    };
+    m_admin_port = port_named("admin");
+    m_games_port = port_named("games");
     m_output = buffer;
     m_reader = std::thread([this] {
         char chunk[512];

@@ -56,7 +56,7 @@ struct Fixture {
         }
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::size_t end = i + 1 < files.size() ? offsets[i + 1] : blobs.size();
-            entries.push_back({files[i].first, offsets[i], end - offsets[i], files[i].second.size()});
+            entries.push_back({files[i].first, offsets[i], end - offsets[i], files[i].second.size(), false});
         }
     }
 };

@@ -102,12 +102,16 @@ AssetBytes PackedTable::load(std::string_view key) const {
     if (entry->blob_offset > blobs_size_ || entry->compressed_size > blobs_size_ - entry->blob_offset) {
         return nullptr;
     }
-    auto body = std::make_shared<std::string>(entry->original_size, '\0');
-    if (!decompress(blobs_ + entry->blob_offset, entry->compressed_size, reinterpret_cast<std::uint8_t*>(body->data()),
-                    body->size())) {
+    const unsigned char* blob = blobs_ + entry->blob_offset;
+    if (entry->stored) {
+        if (entry->compressed_size != entry->original_size) return nullptr;
+        return bytes_in_place(std::string_view(reinterpret_cast<const char*>(blob), entry->original_size));
+    }
+    DecodedBytes body(entry->original_size);
+    if (!decompress(blob, entry->compressed_size, reinterpret_cast<std::uint8_t*>(body.data()), body.size())) {
         return nullptr;
     }
-    return body;
+    return std::move(body).share();
 }
 
 }  // namespace tapquarry::assets

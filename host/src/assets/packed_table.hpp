@@ -14,10 +14,12 @@ struct PackedEntry {
     std::size_t blob_offset;
     std::size_t compressed_size;
     std::size_t original_size;
+    bool stored;  // the blob is the file itself, not Brotli
 };
 
-// Read-only table produced by the asset packer: entries sorted bytewise by key, Brotli blobs
-// concatenated in one block. Entries are decompressed on every load; DecodedCache keeps them.
+// Read-only table produced by the asset packer: entries sorted bytewise by key, blobs concatenated
+// in one block. A stored entry is handed out in place, without a copy; a Brotli entry is decoded
+// on every load (DecodedCache keeps it).
 class PackedTable final : public AssetSource {
 public:
     PackedTable(std::span<const PackedEntry> entries, const unsigned char* blobs, std::size_t blobs_size);

@@ -1,6 +1,5 @@
 #include "assets/serve.hpp"
 
-#include "assets/decoded_cache.hpp"
 #include "assets/packed_table.hpp"
 
 namespace tapquarry::assets {
@@ -10,9 +9,15 @@ namespace packed {
 const PackedTable& table();
 }  // namespace packed
 
-std::optional<ServedAsset> serve(std::string_view request_path) {
-    static DecodedCache cache(packed::table());
-    return serve_from(cache, request_path);
+namespace {
+ContentServer& packed_server() {
+    static ContentServer server(packed::table());
+    return server;
 }
+}  // namespace
+
+std::optional<ServedAsset> serve(std::string_view request_path) { return packed_server().serve(request_path); }
+
+void decode_start_page_ahead() { packed_server().decode_start_page_ahead(); }
 
 }  // namespace tapquarry::assets

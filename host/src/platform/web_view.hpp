@@ -10,7 +10,8 @@ namespace tapquarry::platform {
 // What the private origin serves for one request path.
 struct served_content {
   // Shared with the host's cache of decoded files: answering a request copies nothing.
-  std::shared_ptr<const std::string> body;
+  // Null or a view of bytes the pointer keeps alive.
+  std::shared_ptr<const std::string_view> body;
   std::string content_type;
 };
 using content_source = std::function<std::optional<served_content>(std::string_view path)>;

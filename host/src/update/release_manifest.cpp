@@ -33,7 +33,7 @@ std::string comment_field(std::string_view comment, std::string_view name) {
 
 }  // namespace
 
-result<release> parse_release_manifest(std::string_view text) {
+result<release> parse_release_manifest(std::string_view text, const release_platform& platform) {
   auto doc = json::parse(text, nullptr, false);
   if (!doc.is_object()) return error{"release manifest is not a JSON object"};
   release found;
@@ -46,7 +46,7 @@ result<release> parse_release_manifest(std::string_view text) {
 
   const json* entry = nullptr;
   if (auto platforms = doc.find("platforms"); platforms != doc.end() && platforms->is_object()) {
-    const std::array keys{std::string(platform_key) + "-tar", std::string(platform_key)};
+    const std::array keys{std::string(platform.key) + "-" + std::string(platform.kind), std::string(platform.key)};
     for (const auto& key : keys) {
       if (auto it = platforms->find(key); it != platforms->end() && it->is_object()) {
         entry = &*it;
@@ -56,7 +56,7 @@ result<release> parse_release_manifest(std::string_view text) {
   } else if (doc.contains("url")) {
     entry = &doc;
   }
-  if (!entry) return error{"release manifest has no entry for " + std::string(platform_key)};
+  if (!entry) return error{"release manifest has no entry for " + std::string(platform.key)};
   found.url = text_field(*entry, "url");
   found.signature = text_field(*entry, "signature");
   if (found.url.empty() || found.signature.empty()) {

@@ -12,7 +12,18 @@
 
 namespace tapquarry::update {
 
-inline constexpr std::string_view platform_key = "linux-x86_64";
+// This build's manifest entry: the system and processor, and the installer kind tried first.
+struct release_platform {
+  std::string_view key;
+  std::string_view kind;
+};
+inline constexpr release_platform linux_platform{"linux-x86_64", "tar"};
+inline constexpr release_platform windows_platform{"windows-x86_64", "nsis"};
+#ifdef _WIN32
+inline constexpr release_platform this_platform = windows_platform;
+#else
+inline constexpr release_platform this_platform = linux_platform;
+#endif
 
 struct release {
   std::string version;
@@ -23,9 +34,8 @@ struct release {
   nlohmann::json manifest;
 };
 
-// This platform's entry ("linux-x86_64-tar" first, then "linux-x86_64", then a top-level url and
-// signature).
-result<release> parse_release_manifest(std::string_view text);
+// The platform's entry ("<key>-<kind>" first, then "<key>", then a top-level url and signature).
+result<release> parse_release_manifest(std::string_view text, const release_platform& platform = this_platform);
 
 // The last path segment of the address: the name the signature's trusted comment must carry.
 std::string release_file_name(std::string_view url);

@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view download_dir_prefix = "tapquarry-update-";
+constexpr std::string_view download_dir_prefix = "tapquarry-download-";
+constexpr std::string_view download_dir_pattern = "XXXXXX";  // what mkdtemp fills in
 
 fs::path temp_base() {
   std::error_code ec;
@@ -32,7 +33,8 @@ fs::path temp_base() {
 class private_temp_dir {
  public:
   static result<private_temp_dir> create() {
-    std::string pattern = (temp_base() / (std::string(download_dir_prefix) + "XXXXXX")).string();
+    std::string pattern =
+        (temp_base() / (std::string(download_dir_prefix) + std::string(download_dir_pattern))).string();
     if (!::mkdtemp(pattern.data())) return error{"cannot create a private download folder"};
     return private_temp_dir(pattern);  // mkdtemp makes it 0700
   }
@@ -102,7 +104,10 @@ void remove_stale_download_dirs() {
   for (const auto& entry : fs::directory_iterator(temp_base(), ec)) {
     struct stat info {};
     auto name = entry.path().filename().string();
-    if (!name.starts_with(download_dir_prefix) || ::lstat(entry.path().c_str(), &info) != 0 ||
+    // Exactly the names mkdtemp made: another program's "tapquarry-download-something" is not ours.
+    bool ours = name.size() == download_dir_prefix.size() + download_dir_pattern.size() &&
+                name.starts_with(download_dir_prefix);
+    if (!ours || ::lstat(entry.path().c_str(), &info) != 0 ||
         !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
       continue;
     }

@@ -29,9 +29,10 @@ private:
 };
 
 std::string decompress(const tapquarry::tools::PackedBlob& blob) {
+    if (blob.stored) return blob.data;
     std::string out(blob.original_size, '\0');
     std::size_t size = out.size();
-    const auto result = BrotliDecoderDecompress(blob.compressed.size(), reinterpret_cast<const std::uint8_t*>(blob.compressed.data()),
+    const auto result = BrotliDecoderDecompress(blob.data.size(), reinterpret_cast<const std::uint8_t*>(blob.data.data()),
                                                 &size, reinterpret_cast<std::uint8_t*>(out.data()));
     EXPECT_EQ(result, BROTLI_DECODER_RESULT_SUCCESS);
     out.resize(size);
@@ -64,7 +65,7 @@ TEST(AssetPack, StoresIdenticalFilesOnceUnderSortedAbsoluteKeys) {
     for (const auto& file : pack.files) EXPECT_EQ(decompress(pack.blobs[file.blob]), expected.at(file.key)) << file.key;
 }
 
-TEST(AssetPack, IncompressibleMediaIsStoredAsPlainBrotliBlocks) {
+TEST(AssetPack, IncompressibleMediaIsStoredAsItIs) {
     TempDir dir;
     std::mt19937 random(7);
     auto noise = [&](std::size_t size) {
@@ -72,24 +73,21 @@ TEST(AssetPack, IncompressibleMediaIsStoredAsPlainBrotliBlocks) {
         for (char& byte : bytes) byte = static_cast<char>(random());
         return bytes;
     };
-    // Sizes around the 64 KiB block edge and one below the store threshold.
-    const std::map<std::string, std::string> files{{"/index.html", "<!doctype html>"},
-                                                   {"/audio/small.ogg", noise(1000)},
-                                                   {"/audio/one-block.ogg", noise(1 << 16)},
-                                                   {"/audio/track.ogg", noise((3 << 16) + 5)}};
-    for (const auto& [key, content] : files) dir.write(key.substr(1), content);
+    // Noise from the store threshold up is kept as it is; below it and text are compressed.
+    const std::map<std::string, std::pair<std::string, bool>> files{{"/index.html", {"<!doctype html>", false}},
+                                                                    {"/audio/small.ogg", {noise(1000), false}},
+                                                                    {"/audio/one-block.ogg", {noise(1 << 16), true}},
+                                                                    {"/audio/track.ogg", {noise((3 << 16) + 5), true}},
+                                                                    {"/script.js", {std::string(8000, 'x'), false}}};
+    for (const auto& [key, file] : files) dir.write(key.substr(1), file.first);
 
     const auto result = pack_directory(dir.path(), {.quality = 5, .jobs = 1});
     ASSERT_TRUE(result.pack) << result.error;
     for (const auto& file : result.pack->files) {
         const auto& blob = result.pack->blobs[file.blob];
-        const std::string& content = files.at(file.key);
+        const auto& [content, stored] = files.at(file.key);
+        EXPECT_EQ(blob.stored, stored) << file.key;
         EXPECT_EQ(decompress(blob), content) << file.key;
-        if (content.size() >= (1 << 16)) {
-            // Three header bytes per 64 KiB block plus the closing byte: nothing was compressed.
-            EXPECT_EQ(blob.compressed.size(), content.size() + 3 * ((content.size() + 0xffff) >> 16) + 1) << file.key;
-            EXPECT_EQ(blob.compressed.compare(3, 100, content, 0, 100), 0) << file.key;
-        }
     }
 }
 

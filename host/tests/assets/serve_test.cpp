@@ -100,7 +100,7 @@ public:
         ++loads;
         auto it = files_.find(key);
         if (it == files_.end()) return nullptr;
-        return std::make_shared<const std::string>(it->second);
+        return std::make_shared<const std::string_view>(it->second);
     }
     mutable int loads = 0;
 
@@ -125,7 +125,7 @@ TEST(ServeFallbacks, FirstPresentKeyWinsInOrder) {
     };
     for (const Case& c : cases) {
         const auto served = serve_from(MapSource(c.files), c.request);
-        EXPECT_EQ(served ? std::optional(*served->body) : std::nullopt, c.body) << c.request;
+        EXPECT_EQ(served ? std::optional(std::string(*served->body)) : std::nullopt, c.body) << c.request;
     }
 }
 
@@ -160,6 +160,81 @@ TEST(DecodedCache, StopsKeepingAtItsTotal) {
     serve_from(cache, "/b");
     EXPECT_EQ(cache.kept_bytes(), 30u);
     EXPECT_EQ(files.loads, 3);
+}
+
+}  // namespace
+
+namespace {
+using tapquarry::assets::PackedEntry;
+using tapquarry::assets::PackedTable;
+
+TEST(PackedTable, StoredFilesAreHandedOutInPlace) {
+    const PackedTable& table = tapquarry::assets::fixture::table();
+    int stored = 0;
+    for (const PackedEntry& entry : table.entries()) {
+        if (!entry.stored) continue;
+        ++stored;
+        const auto body = table.load(entry.key);
+        ASSERT_TRUE(body) << entry.key;
+        EXPECT_EQ(*body, fixture_file(std::string(entry.key.substr(1)))) << entry.key;
+        // The same bytes each time, with no copy made.
+        EXPECT_EQ(body->data(), table.load(entry.key)->data()) << entry.key;
+    }
+    EXPECT_GT(stored, 0) << "audio/chime.ogg is incompressible";
+}
+
+TEST(PackedTable, EntriesThatDoNotFitTheirBlobsAreNotServed) {
+    // "hi" as a Brotli stream, then the same two bytes stored.
+    const unsigned char blobs[] = {0x8f, 0x00, 0x80, 0x68, 0x69, 0x03, 'h', 'i'};
+    const PackedEntry entries[] = {
+        {"/brotli", 0, 6, 2, false},
+        {"/brotli-longer-than-said", 0, 6, 1, false},
+        {"/brotli-shorter-than-said", 0, 6, 3, false},
+        {"/past-the-end", 6, 3, 3, true},
+        {"/stored", 6, 2, 2, true},
+        {"/stored-sizes-differ", 6, 2, 1, true},
+    };
+    const PackedTable table(entries, blobs, sizeof blobs);
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"/brotli", "hi"},
+        {"/brotli-longer-than-said", std::nullopt},
+        {"/brotli-shorter-than-said", std::nullopt},
+        {"/past-the-end", std::nullopt},
+        {"/stored", "hi"},
+        {"/stored-sizes-differ", std::nullopt},
+        {"/absent", std::nullopt},
+    };
+    for (const auto& [key, expected] : cases) {
+        const auto body = table.load(key);
+        EXPECT_EQ(body ? std::optional(std::string(*body)) : std::nullopt, expected) << key;
+    }
+}
+
+TEST(ContentServer, StartPageFilesAreTheOnesItNamesThatExist) {
+    const MapSource files({{"/index.html",
+                            R"(<link rel="icon" href="/favicon.svg"><script type="module" src="/assets/app.js"></script>)"
+                            R"(<link rel="modulepreload" href="/assets/app.js"><link href="/assets/app.css" rel="stylesheet">)"
+                            R"(<link rel="manifest" href="/missing.json"><a href="https://example.com/x">x</a>)"},
+                           {"/favicon.svg", "<svg/>"},
+                           {"/assets/app.js", "js"},
+                           {"/assets/app.css", "css"},
+                           {"/assets/lazy.js", "lazy"}});
+    EXPECT_EQ(tapquarry::assets::start_page_files(files),
+              (std::vector<std::string>{"/index.html", "/assets/app.js", "/favicon.svg", "/assets/app.css"}));
+    EXPECT_TRUE(tapquarry::assets::start_page_files(MapSource({{"/app.js", "js"}, {"/app.css", "css"}})).empty());
+}
+
+TEST(ContentServer, TheStartPageIsDecodedAheadAndNotAgain) {
+    const MapSource files({{"/index.html", R"(<script src="/app.js"></script>)"}, {"/app.js", "js"}, {"/lazy.js", "lazy"}});
+    tapquarry::assets::ContentServer server(files);
+    server.decode_start_page_ahead();
+    server.finish_ahead();
+    const int loads_ahead = files.loads;
+    EXPECT_EQ(server.cache().kept_bytes(), std::string_view(R"(<script src="/app.js"></script>)").size() + 2);
+    for (const char* request : {"/", "/app.js", "/index.html"}) EXPECT_TRUE(server.serve(request)) << request;
+    EXPECT_EQ(files.loads, loads_ahead);
+    EXPECT_EQ(std::string(*server.serve("/lazy.js")->body), "lazy");
+    EXPECT_EQ(files.loads, loads_ahead + 1);
 }
 
 }  // namespace

@@ -254,6 +254,7 @@ class Devnet(_Service):
         self.port = port
         self.args = list(args)
         self.origin = None
+        self.admin_origin = None
         self.lines = []
         self._process = None
         self._readers = []
@@ -265,11 +266,16 @@ class Devnet(_Service):
         self._process = subprocess.Popen([self.binary, "--port", str(self.port), "--data", ":memory:", *self.args],
                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1)
         listening = re.compile(r"devnet listening on (http://127\.0\.0\.1:(\d+))")
+        # devnet's controls listen on a port of their own, printed before the ready line.
+        admin = re.compile(r"devnet admin on (http://127\.0\.0\.1:\d+)")
         ready = threading.Event()
 
         def read():
             for line in self._process.stdout:
                 self.lines.append(line.rstrip("\n"))
+                controls = admin.search(line)
+                if controls:
+                    self.admin_origin = controls.group(1)
                 found = listening.search(line)
                 if found:
                     self.origin, self.port = found.group(1), int(found.group(2))
@@ -285,8 +291,10 @@ class Devnet(_Service):
         return self
 
     def request(self, method, path, body=None):
+        """A JSON call; "/devnet/..." paths go to devnet's controls, the rest to what pages reach."""
         data = json.dumps(body).encode() if body is not None else None
-        request = urllib.request.Request(self.origin + path, data=data, method=method,
+        base = self.admin_origin if path.startswith("/devnet/") else self.origin
+        request = urllib.request.Request(base + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
         try:
             with urllib.request.urlopen(request, timeout=10) as answer:

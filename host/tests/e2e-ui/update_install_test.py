@@ -2,7 +2,7 @@
 """Self-update of an installed copy against devnet: version A installed with the install script into a
 temporary prefix, devnet offers version B (same sources, another version setting) signed with a
 throwaway key; the banner's button installs B with progress, the host restarts into B, and B then
-refuses A offered again as a downgrade. ctest passes the two hosts (UPDATE_HOST_A/B and their versions)
+refuses A offered again as a downgrade. A tampered B is refused in the banner, and no download opens. ctest passes the two hosts (UPDATE_HOST_A/B and their versions)
 and the signing key of the throwaway pair."""
 import json
 import os
@@ -57,6 +57,7 @@ class UpdateInstallTest(DevnetHostTestCase):
     def setUp(self):
         super().setUp()
         self.prefix = os.path.join(WORK, "prefix")
+        shutil.rmtree(self.prefix, ignore_errors=True)  # each case installs from scratch
         self.lib = os.path.join(self.prefix, "lib", "tapquarry")
         # The build settings of this test: devnet's origin and the throwaway signing key.
         self.settings = os.path.join(WORK, "settings.env")
@@ -122,6 +123,30 @@ class UpdateInstallTest(DevnetHostTestCase):
             host.invoke("updater.install")
         self.assertEqual(os.readlink(os.path.join(self.lib, "current")), VERSION_B)
         self.assertEqual(sorted(os.listdir(self.lib)), [VERSION_B, "current"])
+
+    def test_a_tampered_release_is_refused_in_the_banner_and_no_download_is_opened(self):
+        self.script("install.sh", HOST_EXE=HOST_A, VERSION=VERSION_A)
+        self.script("package.sh", HOST_EXE=HOST_B, VERSION=VERSION_B)
+        # One byte changed after signing: the file an attacker replaced, its fallback copy included.
+        for name in (f"tapquarry-{VERSION_B}-linux-x86_64.tar.gz", "tapquarry-latest-linux-x86_64.tar.gz"):
+            with open(os.path.join(RELEASES, "downloads", name), "r+b") as archive:
+                archive.seek(1000)
+                byte = archive.read(1)
+                archive.seek(1000)
+                archive.write(bytes([byte[0] ^ 1]))
+        profile = Profile()
+        self.addCleanup(profile.remove)
+
+        host = self.open_installed(profile, VERSION_A)
+        banner = f'[role="status"][aria-label="Update v{VERSION_B} available"]'
+        host.wait_for(banner, timeout=60)
+        host.button("Download", within=banner).click()
+        alert = host.wait_for(f'{banner} [role="alert"]', timeout=120)
+        self.assertIn("The update was refused", alert.text)
+        self.assertEqual(profile.opened_links(), [])
+        self.assertEqual(os.readlink(os.path.join(self.lib, "current")), VERSION_A)
+        self.assertFalse(os.path.exists(os.path.join(self.lib, "pending")))
+        self.assertFalse(os.path.exists(os.path.join(self.lib, VERSION_B)))
 
 
 if __name__ == "__main__":

@@ -224,10 +224,17 @@ TEST_F(install_flow_test, kill_at_any_step_leaves_the_previous_version_starting)
     EXPECT_EQ(launched_version(), "1.6.32");
   }
 
-  // A killed download leaves its folder behind; the next host's start removes it.
-  EXPECT_FALSE(fs::is_empty(dir / "tmp"));
+  // A killed download leaves its folder behind; the next host's start removes it, and only it (a
+  // test's work folder of a similar name once went with it).
+  auto leftovers = std::distance(fs::directory_iterator(dir / "tmp"), fs::directory_iterator());
+  EXPECT_EQ(leftovers, 3);
+  fs::create_directory(dir / "tmp/tapquarry-download-e2e-work");
+  fs::create_directory(dir / "tmp/tapquarry-update-e2e-x1y2z3");
   remove_stale_download_dirs();
-  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(dir / "tmp")) kept.push_back(entry.path().filename().string());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"tapquarry-download-e2e-work", "tapquarry-update-e2e-x1y2z3"}));
 
   // Uninterrupted, the next attempt installs over the leftovers; once the new version has shown its
   // window it becomes current, and the old tree and the leftovers go.

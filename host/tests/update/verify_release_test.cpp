@@ -127,8 +127,15 @@ TEST(release_manifest_test, picks_this_platforms_entry) {
   struct manifest_case {
     const char* text;
     const char* url;  // nullptr: refused
+    release_platform platform = linux_platform;
   };
   const manifest_case cases[] = {
+      // What make package publishes: the installer kind first on Windows.
+      {R"({"version":"1.6.33","platforms":{"windows-x86_64":{"url":"w","signature":"s"},
+          "windows-x86_64-nsis":{"url":"n","signature":"s"},"linux-x86_64":{"url":"l","signature":"s"}}})",
+       "n", windows_platform},
+      {R"({"version":"1.6.33","platforms":{"windows-x86_64":{"url":"w","signature":"s"}}})", "w", windows_platform},
+      {R"({"version":"1.6.33","platforms":{"linux-x86_64":{"url":"l","signature":"s"}}})", nullptr, windows_platform},
       {R"({"version":"1.6.33","platforms":{"windows-x86_64":{"url":"w","signature":"s"},
           "linux-x86_64":{"url":"l","signature":"s"}}})", "l"},
       {R"({"version":"1.6.33","platforms":{"linux-x86_64":{"url":"l","signature":"s"},
@@ -146,7 +153,7 @@ TEST(release_manifest_test, picks_this_platforms_entry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto parsed = parse_release_manifest(c.text);
+    auto parsed = parse_release_manifest(c.text, c.platform);
     if (c.url == nullptr) {
       EXPECT_FALSE(parsed);
     } else {

@@ -42,12 +42,17 @@ class Program:
         self.process = subprocess.Popen([args.wine_run] + command, cwd=cwd, env=wine_env(), stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=self.errors, text=True, bufsize=1,
                                         encoding="utf-8", errors="replace")
-        threading.Thread(target=self._read, daemon=True).start()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
 
     def _read(self):
         for line in self.process.stdout:
             with self.lock:
                 self.lines.append(line.rstrip("\n"))
+
+    def output_ended(self):
+        """Every process writing to the output has ended (a restarted copy writes to it too)."""
+        return not self._reader.is_alive()
 
     def transcript(self):
         self.errors.seek(0)
@@ -209,6 +214,19 @@ class Suite(unittest.TestCase):
         probe("tray-click", args.app_id, "menu")
         probe("menu-pick-last")
         self.assertEqual(host.process.wait(30), 0)
+
+
+    def test_5_restart_starts_a_new_copy_that_takes_over(self):
+        host = self.start_host()
+        self.assertEqual(host.call("process.restart"), {"ok": True, "result": None})
+        self.assertEqual(host.process.wait(30), 0)
+        # The new copy logs to the same output, holds the single instance and shows its window.
+        wait_until(lambda: host.output().count("[test-view] ready") == 2, "the new copy's window", 60)
+        self.assertEqual(window_state(), (True, False))
+        self.assertEqual(probe("tray-icon", args.app_id), "present")
+        probe("tray-click", args.app_id, "menu")
+        probe("menu-pick-last")
+        wait_until(host.output_ended, "the new copy to end", 30)
 
 
 def main():

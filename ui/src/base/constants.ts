@@ -15,6 +15,8 @@ export const APP_VERSION = setting(env.VITE_APP_VERSION) || '1.6.32';
 export const APP_ID = '0x0000000000000000000000000000000000000000000000000000000000000007';
 
 export const SERVER_ORIGIN = origin(env.VITE_SERVER_ORIGIN);
+/** Where a browser's hub frames games from, an origin of their own; empty: the server's. */
+export const GAMES_ORIGIN = origin(env.VITE_GAMES_ORIGIN);
 
 export const MAINNET_ENDPOINT = origin(env.VITE_MAINNET_ENDPOINT);
 export const CURRENT_ENDPOINTS: readonly string[] = Object.freeze([MAINNET_ENDPOINT]);

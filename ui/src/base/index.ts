@@ -2,7 +2,7 @@
 // local storage, analytics, interface sounds, the hub's theme state and timers that keep their time.
 // The small hooks (use-count-up, use-copy-flash, copy-text) are imported by path: lazy views use them.
 export * from './constants';
-export { getApiBase, getServerOrigin } from './server';
+export { getApiBase, getGamesOrigin, getServerOrigin } from './server';
 export { safeGetItem, safeRemoveItem, safeSetItem } from './safe-storage';
 export { persistOptions } from './persisted-store';
 export type { Analytics } from './analytics';

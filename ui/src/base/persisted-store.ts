@@ -7,7 +7,12 @@ import type { PersistOptions, PersistStorage, StorageValue } from 'zustand/middl
  */
 export function persistOptions<S, P = Partial<S>>(
   name: string,
-  options: { version?: number; partialize: (state: S) => P },
+  options: {
+    version?: number;
+    partialize: (state: S) => P;
+    /** Lays the stored fields over the initial state; a store checks their shape here. */
+    merge?: (persisted: unknown, current: S) => S;
+  },
 ): PersistOptions<S, P> {
   const version = options.version ?? 0;
   const storage: PersistStorage<P> = {
@@ -52,5 +57,5 @@ export function persistOptions<S, P = Partial<S>>(
       }
     },
   };
-  return { name, version, storage, partialize: options.partialize };
+  return { name, version, storage, partialize: options.partialize, ...(options.merge ? { merge: options.merge } : {}) };
 }

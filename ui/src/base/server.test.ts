@@ -1,7 +1,14 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { installFakeHost, removeFakeHost } from '../../tests/support/fake-host';
-import { BLOCK_MANAGER_ENDPOINTS, CURRENT_ENDPOINTS, SERVER_ORIGIN, buildClientConfig, minerEndpoints } from './constants';
-import { getApiBase, getServerOrigin } from './server';
+import {
+  BLOCK_MANAGER_ENDPOINTS,
+  CURRENT_ENDPOINTS,
+  GAMES_ORIGIN,
+  SERVER_ORIGIN,
+  buildClientConfig,
+  minerEndpoints,
+} from './constants';
+import { getApiBase, getGamesOrigin, getServerOrigin } from './server';
 
 afterEach(removeFakeHost);
 
@@ -14,6 +21,14 @@ describe('server addresses', () => {
     installFakeHost();
     expect(getApiBase()).toBe(browserBase);
     expect(getServerOrigin()).toBe(SERVER_ORIGIN);
+  });
+
+  it('runs games from their own origin in a browser, whose hub the server serves, and from the server in the host', () => {
+    expect(GAMES_ORIGIN).toMatch(/^https?:\/\/[^/]+$/);
+    expect(GAMES_ORIGIN).not.toBe(SERVER_ORIGIN);
+    expect(getGamesOrigin()).toBe(GAMES_ORIGIN);
+    installFakeHost();
+    expect(getGamesOrigin()).toBe(SERVER_ORIGIN);
   });
 });
 

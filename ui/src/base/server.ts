@@ -1,5 +1,5 @@
 import { isDesktopHost, isHostOrigin, isMobileAppOrigin } from '../desktop';
-import { SERVER_ORIGIN } from './constants';
+import { GAMES_ORIGIN, SERVER_ORIGIN } from './constants';
 
 /** The server's API base; absolute, so it is the same inside the host, the mobile build and a browser. */
 export function getApiBase(): string {
@@ -13,4 +13,13 @@ export function getApiBase(): string {
 export function getServerOrigin(): string {
   if (isDesktopHost() || isHostOrigin() || isMobileAppOrigin()) return SERVER_ORIGIN;
   return '';
+}
+
+/**
+ * The origin games run from. The desktop host and the mobile package frame them from the server, whose
+ * origin is not their hub's; a browser's hub is served by the server itself, so there games come from
+ * an origin of their own, or a game could script the hub and read its storage.
+ */
+export function getGamesOrigin(): string {
+  return getServerOrigin() || GAMES_ORIGIN;
 }

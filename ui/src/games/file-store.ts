@@ -2,10 +2,10 @@
 // (keys "/game-files/{id}/{path}", shared with the service worker) or, where Cache Storage cannot be
 // used, in IndexedDB. Games themselves always run from the server; the copy feeds the music player,
 // the track lists and, in a browser, the offline service worker.
-import { getApiBase, getServerOrigin } from '../base';
+import { getApiBase, getGamesOrigin } from '../base';
 import { isDesktopHost } from '../desktop';
 import { contentTypeFor } from './content-types';
-import { idbDeletePrefix, idbGetFile, idbListKeys, idbPutFile } from './files-idb';
+import { idbDeletePrefix, idbGetFile, idbListKeys, idbPutFiles } from './files-idb';
 import { forgetInstall, getInstalled } from './registry';
 import { sweepGameKeys } from './storage-sweep';
 import type { MusicTrack } from './types';
@@ -50,17 +50,22 @@ function objectUrlFor(key: string, blob: Blob): string {
   return url;
 }
 
-/** Stores the files one after another; files of an earlier version that are not overwritten stay. */
+/**
+ * Stores the files, all handed to the store at once rather than each waiting for the one before; files
+ * of an earlier version that are not overwritten stay. In IndexedDB either every file is stored or none.
+ */
 export async function storeGameFiles(id: string, files: Map<string, Uint8Array>): Promise<void> {
   if (hasCacheStorage()) {
     const cache = await caches.open(gameCacheName(id));
-    for (const [path, bytes] of files) {
-      const headers = { 'Content-Type': contentTypeFor(path) };
-      await cache.put(gameFileKey(id, path), new Response(bytes as Uint8Array<ArrayBuffer>, { headers }));
-    }
+    await Promise.all(
+      [...files].map(([path, bytes]) => {
+        const headers = { 'Content-Type': contentTypeFor(path) };
+        return cache.put(gameFileKey(id, path), new Response(bytes as Uint8Array<ArrayBuffer>, { headers }));
+      }),
+    );
     return;
   }
-  for (const [path, bytes] of files) await idbPutFile(idbKey(id, path), bytes);
+  await idbPutFiles([...files].map(([path, bytes]) => [idbKey(id, path), bytes] as [string, Uint8Array]));
 }
 
 /** Relative paths stored for the game. */
@@ -146,10 +151,10 @@ export async function resolveGameFileUrl(packId: string, file: string): Promise<
 
 export const resolveMusicTrackUrl = (file: string) => resolveGameFileUrl(MUSIC_PACK_ID, file);
 
-/** Where an installed game starts: always the server's copy, with a query that defeats caches. */
+/** Where an installed game starts: always the server's copy on the games' origin, with a query that defeats caches. */
 export function getEntryUrl(id: string, now = Date.now()): string | null {
   if (!isValidGameId(id) || !getInstalled(id)) return null;
-  return `${getServerOrigin()}/games/${id}/index.html?v=${now}`;
+  return `${getGamesOrigin()}/games/${id}/index.html?v=${now}`;
 }
 
 /** Removes the files, the game's own local-storage keys and the record. A failed file removal throws and keeps the record. */

@@ -20,8 +20,23 @@ async function store(mode: IDBTransactionMode): Promise<IDBObjectStore> {
 
 const keyRange = (prefix: string) => IDBKeyRange.bound(prefix, `${prefix}\uffff`);
 
-export async function idbPutFile(key: string, bytes: Uint8Array): Promise<void> {
-  await requestResult((await store('readwrite')).put(bytes, key));
+/** Stores every file in one transaction: all of them or, when one fails, none. */
+export async function idbPutFiles(files: Iterable<[key: string, bytes: Uint8Array]>): Promise<void> {
+  const transaction = (await db()).transaction(FILES_STORE, 'readwrite');
+  const done = new Promise<void>((resolve, reject) => {
+    transaction.oncomplete = () => resolve();
+    transaction.onerror = () => reject(transaction.error ?? new Error('IndexedDB transaction failed'));
+    transaction.onabort = () => reject(transaction.error ?? new Error('IndexedDB transaction aborted'));
+  });
+  const objects = transaction.objectStore(FILES_STORE);
+  try {
+    for (const [key, bytes] of files) objects.put(bytes, key);
+  } catch (err) {
+    transaction.abort();
+    await done.catch(() => {});
+    throw err;
+  }
+  await done;
 }
 
 export async function idbGetFile(key: string): Promise<Uint8Array | null> {

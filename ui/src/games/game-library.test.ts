@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { GAMES_ORIGIN } from '../base';
 import { resetFilesDbForTests } from './files-idb';
 import { FakeCacheStorage } from './testing/fake-cache-storage';
 import { bundleReply, entryFor, withDeclaredSize, zipOf } from './testing/bundles';
@@ -115,6 +116,19 @@ describe('installation', () => {
     const expected = bundleSize ? [0.125, 0.25, 0.375, 0.5] : [0, 0, 0, 0];
     expect(ratios.slice(1)).toEqual(expected.map((r) => expect.closeTo(r, 1)));
     expect(useGameLibraryStore.getState().download?.status).toBe('ready');
+  });
+
+  it('reports progress by steps of the whole rather than per network chunk, and always its end', async () => {
+    const { installBundle } = await load();
+    const { PROGRESS_STEP } = await import('./install-bundle');
+    const zip = zipOf({ 'index.html': 'x'.repeat(20000) });
+    serveBundles({ g: zip }, { chunks: 400 });
+    const ratios: number[] = [];
+    await installBundle(entryFor('g'), ({ ratio }) => ratios.push(ratio));
+    expect(ratios.length).toBeGreaterThan(0.5 / PROGRESS_STEP);
+    expect(ratios.length).toBeLessThanOrEqual(1 / PROGRESS_STEP + 2);
+    expect(ratios.every((r, i) => i === 0 || r > ratios[i - 1])).toBe(true);
+    expect(ratios.at(-1)).toBe(1);
   });
 
   it('refuses a second installation only while the first is downloading', async () => {
@@ -282,8 +296,11 @@ describe('launch', () => {
     const entry = entryFor('g');
     await useGameLibraryStore.getState().installGame(entry);
     await useGameLibraryStore.getState().launchGame(entry);
-    // jsdom is a browser deployment: the server origin is the page's own, so the address is a path.
-    expect(useGameLibraryStore.getState().activeGame).toEqual({ manifest: entry, entryUrl: '/games/g/index.html?v=1700000000000' });
+    // jsdom is a browser deployment: the hub is the server's page, so games come from their own origin.
+    expect(useGameLibraryStore.getState().activeGame).toEqual({
+      manifest: entry,
+      entryUrl: `${GAMES_ORIGIN}/games/g/index.html?v=1700000000000`,
+    });
     expect(listInstalled()[0].lastPlayedAt).toBe(1_700_000_000_000);
     expect(trackEvent).toHaveBeenCalledWith('game_opened', { game_id: 'g', game_version: '1.0.0' });
     useGameLibraryStore.getState().closeGame();
@@ -356,6 +373,26 @@ describe('IndexedDB fallback (no Cache Storage)', () => {
     await useGameLibraryStore.getState().removeGame('music-pack');
     expect(revoked).toHaveBeenCalledWith('blob:track-2');
     expect(await listAudioFiles('music-pack')).toEqual([]);
+  });
+
+  it('stores a bundle all at once: a file that cannot be stored leaves none of them', async () => {
+    const { installBundle, listGameFiles } = await load();
+    const { resetFilesDbForTests: reset } = await import('./files-idb');
+    reset();
+    serveBundles({ g: zipOf({ 'a.txt': 'a', 'b.txt': 'b', 'c.txt': 'c' }) });
+    const put = IDBObjectStore.prototype.put;
+    let calls = 0;
+    const spy = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, ...args) {
+      calls += 1;
+      if (calls === 2) throw new DOMException('quota', 'QuotaExceededError');
+      return put.apply(this, args);
+    });
+    await expect(installBundle(entryFor('g'))).rejects.toThrow('quota');
+    spy.mockRestore();
+    expect(await listGameFiles('g')).toEqual([]);
+
+    await installBundle(entryFor('g'));
+    expect((await listGameFiles('g')).sort()).toEqual(['a.txt', 'b.txt', 'c.txt']);
   });
 
   it('prefers the server stream when it answers audio', async () => {

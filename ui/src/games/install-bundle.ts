@@ -11,6 +11,9 @@ export const MAX_BUNDLE_DOWNLOAD_BYTES = MAX_BUNDLE_UNPACKED_BYTES + 4 * 1024 * 
 export const bundleAddress = (entry: GameCatalogEntry) =>
   entry.bundleUrl.startsWith('http') ? entry.bundleUrl : `${getServerOrigin()}${entry.bundleUrl}`;
 
+/** Progress is reported each time the download has moved on by this share of the whole, and at its end. */
+export const PROGRESS_STEP = 0.02;
+
 export function joinChunks(chunks: Uint8Array[], length: number): Uint8Array {
   const out = new Uint8Array(length);
   let at = 0;
@@ -30,6 +33,12 @@ async function download(entry: GameCatalogEntry, onProgress: (p: InstallProgress
   const reader = res.body.getReader();
   const chunks: Uint8Array[] = [];
   let loaded = 0;
+  // Each report re-renders whoever shows it: one per step of the whole, not one per network chunk.
+  let reported = -1;
+  const report = () => {
+    reported = loaded;
+    onProgress({ loaded, total, ratio: total > 0 ? loaded / total : 0 });
+  };
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
@@ -39,8 +48,9 @@ async function download(entry: GameCatalogEntry, onProgress: (p: InstallProgress
       throw new Error('Bundle refused: download over its size cap');
     }
     chunks.push(value);
-    onProgress({ loaded, total, ratio: total > 0 ? loaded / total : 0 });
+    if (reported < 0 || loaded - reported >= PROGRESS_STEP * total) report();
   }
+  if (reported !== loaded) report();
   return joinChunks(chunks, loaded);
 }
 

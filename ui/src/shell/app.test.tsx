@@ -46,6 +46,37 @@ describe('root component', () => {
     // The first import of the whole app is slow on a busy machine.
   }, 20_000);
 
+  it('makes the audio context at the first user input, not at start', async () => {
+    const made = vi.fn();
+    vi.stubGlobal(
+      'AudioContext',
+      class {
+        state = 'suspended';
+        currentTime = 0;
+        destination = {};
+        constructor() {
+          made();
+        }
+        createGain = () => ({ gain: { value: 1 }, connect() {} });
+        createDynamicsCompressor = () => ({
+          threshold: { value: 0 },
+          ratio: { value: 0 },
+          attack: { value: 0 },
+          release: { value: 0 },
+          connect() {},
+        });
+        resume = () => Promise.resolve();
+        suspend = () => Promise.resolve();
+      },
+    );
+    const { root } = await mount();
+    expect(made).not.toHaveBeenCalled();
+    act(() => document.dispatchEvent(new Event('pointerdown')));
+    expect(made).toHaveBeenCalledTimes(1);
+    act(() => root.unmount());
+    vi.unstubAllGlobals();
+  }, 20_000);
+
   it('starts a play-only session from the sign-in form and shows the guest hub', async () => {
     localStorage.setItem('lastWalletName', 'Bob');
     localStorage.setItem('appid_migrated', '0x0000000000000000000000000000000000000000000000000000000000000007');

@@ -33,8 +33,9 @@ export function App() {
   }, []);
 
   useEffect(() => {
-    // Browsers start audio suspended until the first user gesture.
-    unlockSound();
+    // The audio context is made at the first user input, not at start: every sound answers an input,
+    // browsers keep a context made earlier suspended anyway, and until then the engine loads none of
+    // its audio stack (several MiB for a window that may only ever sit in the tray).
     const onFirstInput = () => {
       unlockSound();
       remove();

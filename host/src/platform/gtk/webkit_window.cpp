@@ -8,6 +8,7 @@
 #include "../../log.hpp"
 #include "../../permission_policy.hpp"
 #include "callback_guard.hpp"
+#include "engine_settings.hpp"
 #include "gobject_ptr.hpp"
 #include "web_automation.hpp"
 
@@ -49,10 +50,10 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     webkit_uri_scheme_request_finish_error(request, failure.get());
     return;
   }
-  if (!content->body) content->body = std::make_shared<const std::string>();
+  if (!content->body) content->body = std::make_shared<const std::string_view>();
   const auto size = static_cast<gint64>(content->body->size());
   // The bytes stay owned by the shared buffer; the GBytes holds one reference to it.
-  using shared_body = std::shared_ptr<const std::string>;
+  using shared_body = std::shared_ptr<const std::string_view>;
   auto owner = std::make_unique<shared_body>(std::move(content->body));
   gbytes_ptr bytes(g_bytes_new_with_free_func(
       (*owner)->data(), (*owner)->size(),
@@ -93,8 +94,6 @@ class webkit_window final : public window, public web_view {
     webkit_security_manager_register_uri_scheme_as_secure(security, settings.private_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                                 settings.private_scheme.c_str());
-    // A single-page app: keep some memory cache for its own files, not a browser's worth.
-    webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
     m_content.reset(webkit_user_content_manager_new());
     // The channel exists only in the relay's own script world: page code and other frames cannot
@@ -122,11 +121,8 @@ class webkit_window final : public window, public web_view {
     }
 
     gobject_ptr<WebKitSettings> web_settings(webkit_settings_new());
+    apply_engine_settings(m_context.get(), web_settings.get());
     webkit_settings_set_enable_developer_extras(web_settings.get(), settings.developer_extras);
-    webkit_settings_set_hardware_acceleration_policy(web_settings.get(), acceleration_policy());
-    webkit_settings_set_javascript_can_open_windows_automatically(web_settings.get(), FALSE);
-    // For the key-transfer scanner; each request still passes on_permission_request.
-    webkit_settings_set_enable_media_stream(web_settings.get(), TRUE);
     prepare_web_automation(web_settings.get());
 
     m_view = WEBKIT_WEB_VIEW(g_object_new(
@@ -206,21 +202,6 @@ class webkit_window final : public window, public web_view {
   bool is_minimized() const {
     auto* surface = gtk_widget_get_window(m_window);
     return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-  }
-
-  // With a GPU, compositing on demand keeps animations, video and WebGL smooth. Without one
-  // (no DRM render node), GL would run on a CPU rasterizer: slower than WebKit's own CPU painting
-  // and some 60 MB more memory, so compositing stays off.
-  static WebKitHardwareAccelerationPolicy acceleration_policy() {
-    if (GDir* devices = g_dir_open("/dev/dri", 0, nullptr)) {
-      bool render_node = false;
-      while (const gchar* name = g_dir_read_name(devices)) {
-        render_node = render_node || g_str_has_prefix(name, "renderD");
-      }
-      g_dir_close(devices);
-      if (render_node) return WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
-    }
-    return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
   }
 
   void set_icon(const window_settings& settings) {

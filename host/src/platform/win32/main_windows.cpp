@@ -48,6 +48,7 @@ int main() {
   };
   win32_platform platform(webview2::webview2_view_factory(on_failure));
   running = &platform;
+  tapquarry::prepare_host_content();
   const int exit_code = run_app_on(platform, tapquarry::serve_host_content);
   return web_view_failed ? no_web_view_exit_code : exit_code;
 }

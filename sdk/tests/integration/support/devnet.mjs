@@ -7,6 +7,7 @@ export async function startDevnet(extraArgs = []) {
   if (!bin || !existsSync(bin)) throw new Error(`devnet binary not found (DEVNET_BIN=${bin}): build the devnet target first`);
   const child = spawn(bin, ['--port', '0', '--data', ':memory:', ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
+  // devnet prints its controls' address (a port of their own) before the ready line.
   const base = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`devnet did not start within 15 s:\n${output}`)), 15000);
     const onData = (chunk) => {
@@ -24,6 +25,8 @@ export async function startDevnet(extraArgs = []) {
       reject(new Error(`devnet exited with ${code} before listening:\n${output}`));
     });
   });
+  const adminBase = /devnet admin on (http:\/\/127\.0\.0\.1:\d+)/.exec(output)?.[1];
+  if (!adminBase) throw new Error(`devnet printed no admin address:\n${output}`);
   const exited = new Promise((resolve) => { child.once('exit', resolve); });
   return {
     base,
@@ -36,7 +39,7 @@ export async function startDevnet(extraArgs = []) {
       clearTimeout(timer);
     },
     async admin(path, body) {
-      const res = await fetch(`${base}${path}`, body === undefined ? {} : {
+      const res = await fetch(`${adminBase}${path}`, body === undefined ? {} : {
         method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
       });
       const json = await res.json();

@@ -69,9 +69,23 @@ export const useThemeStore = create<ThemeState>()(
     }),
     persistOptions<ThemeState, Pick<ThemeState, 'selected' | 'unlockedExtras'>>(LS_THEME, {
       partialize: (s) => ({ selected: s.selected, unlockedExtras: s.unlockedExtras }),
+      merge: (persisted, current) => ({ ...current, ...readStoredTheme(persisted) }),
     }),
   ),
 );
+
+/**
+ * The fields of a stored theme state that have their right shape (another window, an older build or
+ * a hand edit may have written anything): `selected` as text, `unlockedExtras` as a list of texts.
+ */
+export function readStoredTheme(stored: unknown): Partial<Pick<ThemeState, 'selected' | 'unlockedExtras'>> {
+  if (!stored || typeof stored !== 'object') return {};
+  const { selected, unlockedExtras } = stored as Record<string, unknown>;
+  return {
+    ...(typeof selected === 'string' ? { selected } : {}),
+    ...(Array.isArray(unlockedExtras) ? { unlockedExtras: unlockedExtras.filter((id): id is string => typeof id === 'string') } : {}),
+  };
+}
 
 /** The theme on screen: a preview, else the selection while it is unlocked, else the default. */
 export function getEffectiveTheme(state: ThemeState = useThemeStore.getState()): ThemeDefinition {

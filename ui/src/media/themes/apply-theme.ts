@@ -1,4 +1,4 @@
-import { LS_THEME, getEffectiveTheme, useThemeStore } from '../../base/theme/theme-store';
+import { LS_THEME, getEffectiveTheme, readStoredTheme, useThemeStore } from '../../base/theme/theme-store';
 import type { ThemeDefinition } from '../../base/theme/theme-table';
 
 const FALLBACK_CHANNELS = '190, 255, 6';
@@ -84,17 +84,21 @@ export function initMultiTabThemeSync(): void {
   syncInstalled = true;
   window.addEventListener('storage', (event) => {
     if (event.key !== LS_THEME || !event.newValue) return;
-    let selected: unknown;
+    let theirs: ReturnType<typeof readStoredTheme>;
     try {
       const parsed: unknown = JSON.parse(event.newValue);
-      selected = (parsed as { state?: { selected?: unknown } } | null)?.state?.selected;
+      theirs = readStoredTheme((parsed as { state?: unknown } | null)?.state);
     } catch {
       return;
     }
     const store = useThemeStore.getState();
-    if (typeof selected !== 'string' || selected === store.selected) return;
+    // Grants from either window are kept: writing back our older list would drop theirs.
+    const extras = [...store.unlockedExtras, ...(theirs.unlockedExtras ?? []).filter((id) => !store.unlockedExtras.includes(id))];
+    const granted = extras.length !== store.unlockedExtras.length;
+    if (granted) useThemeStore.setState({ unlockedExtras: extras });
+    const reselected = theirs.selected !== undefined && theirs.selected !== store.selected;
     // setTheme also cancels the preview timer.
-    store.setTheme(selected);
-    applyEffectiveTheme();
+    if (reselected) store.setTheme(theirs.selected as string);
+    if (granted || reselected) applyEffectiveTheme();
   });
 }

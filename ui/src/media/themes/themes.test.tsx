@@ -171,6 +171,27 @@ describe('another window of the profile', () => {
     expect(useThemeStore.getState().previewing).toBe('pop');
   });
 
+  it('keeps a skin the other window granted: our older unlock list is never written back over it', () => {
+    initMultiTabThemeSync();
+    storageEvent(JSON.stringify({ state: { selected: 'classic', unlockedExtras: ['steam'] }, version: 0 }));
+    expect(useThemeStore.getState().unlockedExtras).toEqual(['steam']);
+    useThemeStore.getState().unlockTheme('arcade'); // our own grant, written after theirs
+    const stored = JSON.parse(localStorage.getItem(LS_THEME) ?? '{}') as { state: { unlockedExtras: string[] } };
+    expect(stored.state.unlockedExtras).toEqual(['steam', 'arcade']);
+    storageEvent(JSON.stringify({ state: { selected: 'steam', unlockedExtras: ['steam'] }, version: 0 }));
+    expect(useThemeStore.getState()).toMatchObject({ selected: 'steam', unlockedExtras: ['steam', 'arcade'] });
+  });
+
+  it('a stored state of the wrong shape loads as the defaults, and the unlock check works', async () => {
+    localStorage.setItem(LS_THEME, JSON.stringify({ state: { selected: 7, unlockedExtras: null }, version: 0 }));
+    await useThemeStore.persist.rehydrate();
+    expect(useThemeStore.getState()).toMatchObject({ selected: 'classic', unlockedExtras: [] });
+    expect(() => getEffectiveTheme()).not.toThrow();
+    initMultiTabThemeSync();
+    storageEvent(JSON.stringify({ state: { selected: 'classic', unlockedExtras: null }, version: 0 }));
+    expect(useThemeStore.getState().unlockedExtras).toEqual([]);
+  });
+
   it('ignores unreadable values and other keys', () => {
     initMultiTabThemeSync();
     storageEvent('{not json');

@@ -7,6 +7,7 @@ import { useHoursStore } from '../../mining';
 import { Backdrop } from './backdrop';
 import { BottomBar, type ShellView } from './bottom-bar';
 import { HomeView } from './home-view';
+import { useDeferredGift } from './gift-link';
 import { useOnboardingStart } from './onboarding-start';
 import { useOnboardingStore } from './onboarding-store';
 import { GameLibrarySlot, GameRunnerSlot, openArcadeSlot, useActiveGameSlot, useLibrarySlot } from './slots';
@@ -36,6 +37,7 @@ export function HubShell() {
   useLibrarySlot();
   useDailyRoutine(walletName);
   useOnboardingStart();
+  useDeferredGift();
   useThemeUpkeep(cookieStreak, whitelisted);
 
   const select = (target: ShellView) => {

@@ -37,6 +37,9 @@ export function useNotifySubscription(wallet: string | undefined) {
 
   const subscribe = async () => {
     if (!wallet) return;
+    // A new attempt owns the message: the last success's return to idle must not clear it.
+    if (readyTimer.current) clearTimeout(readyTimer.current);
+    readyTimer.current = null;
     setState('loading');
     setError('');
     try {

@@ -130,6 +130,8 @@ describe('settings screen', () => {
     const replies = [
       new Response('{}', { status: 409 }),
       new Response(JSON.stringify({ deeplink: 'https://t.me/tapquarry_bot?start=abc' }), { status: 200 }),
+      new Response(JSON.stringify({ deeplink: 'https://t.me/tapquarry_bot?start=def' }), { status: 200 }),
+      new Response('{}', { status: 409 }),
     ];
     const fetchMock = vi.fn(async () => replies.shift() as Response);
     vi.stubGlobal('fetch', fetchMock);
@@ -138,7 +140,7 @@ describe('settings screen', () => {
     view.click(view.button('Telegram'));
     const press = async () => {
       await act(async () => {
-        view.button('Subscribe in Telegram').click();
+        view.get<HTMLButtonElement>('.settings-fold .btn-primary').click();
       });
     };
     await press();
@@ -152,6 +154,14 @@ describe('settings screen', () => {
     expect(view.host.textContent).toContain('Link is valid for 10 minutes.');
     act(() => vi.advanceTimersByTime(5000));
     expect(view.host.textContent).not.toContain('✓ Opening Telegram');
+
+    // A later "wait" answered within the 5 s of a success stays on screen.
+    await press();
+    act(() => vi.advanceTimersByTime(2000));
+    await press();
+    expect(view.host.textContent).toContain('Wait a minute and try again');
+    act(() => vi.advanceTimersByTime(5000));
+    expect(view.host.textContent).toContain('Wait a minute and try again');
     view.unmount();
   });
 

@@ -10,6 +10,10 @@ const repoDir = resolve(uiDir, '..');
 
 export interface DevnetStack {
   origin: string;
+  /** Where the hub frames games from: an origin of their own. */
+  gamesOrigin: string;
+  /** devnet's controls (/devnet/...), on a port of their own that no page can call. */
+  adminOrigin(): string;
   uiDir: string;
   /** devnet's admin view of a wallet: miner counters, balances, keys. */
   wallet(name: string): Promise<DevnetWallet>;
@@ -34,6 +38,15 @@ export interface DevnetWallet {
   liquid?: unknown;
   locked?: unknown;
   [key: string]: unknown;
+}
+
+/** The controls' address of each running stack, by the origin its pages use. */
+const adminOrigins = new Map<string, string>();
+
+function adminOriginOf(origin: string): string {
+  const admin = adminOrigins.get(origin);
+  if (!admin) throw new Error(`no devnet stack runs on ${origin}`);
+  return admin;
 }
 
 export function freePort(): Promise<number> {
@@ -73,20 +86,27 @@ function run(cmd: string, args: string[], env: NodeJS.ProcessEnv): Promise<void>
 export async function startDevnetStack(devnetArgs: string[] = [], options: { port?: number; withUi?: boolean } = {}): Promise<DevnetStack> {
   const chosen = options.port ?? (await freePort());
   const origin = `http://127.0.0.1:${chosen}`;
+  const gamesPort = await freePort();
+  const gamesOrigin = `http://127.0.0.1:${gamesPort}`;
   const outDir = mkdtempSync(join(tmpdir(), 'tapquarry-e2e-ui-'));
   const uiArgs: string[] = [];
   if (options.withUi !== false) {
     // The product's own UI build, pointed at this devnet.
-    await run('bash', [resolve(repoDir, 'scripts/build-ui.sh'), '--devnet-port', String(chosen), outDir], process.env);
+    await run(
+      'bash',
+      [resolve(repoDir, 'scripts/build-ui.sh'), '--devnet-port', String(chosen), '--games-port', String(gamesPort), outDir],
+      process.env,
+    );
     uiArgs.push('--ui-dir', outDir);
   }
 
   let output = '';
   let devnet: ChildProcess;
   const launch = async () => {
+    const launchedAt = output.length;
     devnet = spawn(
       devnetBinary(),
-      ['--port', String(chosen), '--data', ':memory:', '--sdk-dir', resolve(repoDir, 'sdk/dist'), ...uiArgs, ...devnetArgs],
+      ['--port', String(chosen), '--games-port', String(gamesPort), '--data', ':memory:', '--sdk-dir', resolve(repoDir, 'sdk/dist'), ...uiArgs, ...devnetArgs],
       { stdio: ['ignore', 'pipe', 'pipe'] },
     );
     devnet.stdout?.on('data', (d: Buffer) => (output += d.toString()));
@@ -101,6 +121,10 @@ export async function startDevnetStack(devnetArgs: string[] = [], options: { por
       if (i > 100) throw new Error(`devnet did not answer on ${origin}:\n${output}`);
       await new Promise((r) => setTimeout(r, 100));
     }
+    // Printed before it listens; a restart picks a new port.
+    const admin = /devnet admin on (http:\/\/127\.0\.0\.1:\d+)/.exec(output.slice(launchedAt))?.[1];
+    if (!admin) throw new Error(`devnet printed no admin address:\n${output}`);
+    adminOrigins.set(origin, admin);
   };
   const stop = async () => {
     if (devnet.exitCode !== null) return;
@@ -112,9 +136,11 @@ export async function startDevnetStack(devnetArgs: string[] = [], options: { por
 
   return {
     origin,
+    gamesOrigin,
+    adminOrigin: () => adminOriginOf(origin),
     uiDir: outDir,
     async wallet(name) {
-      const res = await fetch(`${origin}/devnet/wallets/${encodeURIComponent(name)}`);
+      const res = await fetch(`${adminOriginOf(origin)}/devnet/wallets/${encodeURIComponent(name)}`);
       if (!res.ok) throw new Error(`devnet wallet ${name}: HTTP ${res.status}`);
       return (await res.json()) as DevnetWallet;
     },
@@ -141,6 +167,7 @@ export async function startDevnetStack(devnetArgs: string[] = [], options: { por
     },
     async close() {
       await stop();
+      adminOrigins.delete(origin);
       rmSync(outDir, { recursive: true, force: true });
     },
   };
@@ -154,10 +181,10 @@ export function keyOfDeepLink(link: string): { publicKey: string; appId: string 
   return { publicKey: data.public, appId: data.app_id };
 }
 
-/** Registers the key on devnet through its loopback approval endpoint, as the wallet would. */
+/** Registers the key on the devnet stack serving `origin` through its approval control, as the wallet would. */
 export async function approveKey(origin: string, walletName: string, link: string): Promise<void> {
   const { publicKey, appId } = keyOfDeepLink(link);
-  const res = await fetch(`${origin}/devnet/approve`, {
+  const res = await fetch(`${adminOriginOf(origin)}/devnet/approve`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ walletName, publicKey, appId }),

@@ -310,8 +310,7 @@ class webview2_view final : public embedded_view {
     if (!content) {
       m_environment->CreateWebResourceResponse(nullptr, 404, L"Not Found", L"", response.put());
     } else {
-      const std::string empty;
-      const std::string& body = content->body ? *content->body : empty;
+      const std::string_view body = content->body ? *content->body : std::string_view();
       auto stream = com_ptr<IStream>::adopt(
           ::SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
       const auto headers = L"Content-Type: " + widen(content->content_type);
