@@ -98,12 +98,13 @@ describe('the hub in the browser against devnet', () => {
       await page.locator('.cookie-modal .cookie-hours').waitFor({ timeout: 15_000 });
       await page.waitForTimeout(1500);
       await shoot('cookie');
-      await page.locator('.cookie-modal').getByRole('button', { name: 'Close' }).click();
+      // By their places, not their words: the texts follow the language.
+      await page.locator('.cookie-modal .cookie-close').click();
       await page.locator('.onboarding').waitFor();
       await shoot('onboarding-1');
-      await page.getByRole('button', { name: 'Continue →' }).click();
+      await page.locator('.onboarding .btn-primary').click();
       await shoot('onboarding-2');
-      await page.getByRole('button', { name: 'Skip' }).click();
+      await page.locator('.onboarding .btn-ghost').click();
       await page.waitForTimeout(500);
       await shoot('home');
       for (const [view, name] of [
