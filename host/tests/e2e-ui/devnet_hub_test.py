@@ -36,9 +36,9 @@ class DevnetHubTest(DevnetHostTestCase):
         host.wait_for(SIGN_IN)
         host.execute(KEEP_TOASTS)
         sign_in(host, host.profile, self.devnet, "demo")
-        toasts = host.wait_script("return window.__toasts.filter(t => t.includes('за вход')).length && window.__toasts;",
+        toasts = host.wait_script("return window.__toasts.filter(t => t.includes('for logging in')).length && window.__toasts;",
                                   what="the login bonus toast", timeout=20)
-        self.assertRegex(" | ".join(toasts), r"\+\d+(\.\d+)?h за вход \(стрик: 1d\)")
+        self.assertRegex(" | ".join(toasts), r"\+\d+(\.\d+)?h for logging in \(streak: 1d\)")
         host.screenshot(os.path.join(RESULTS, "host-hub-home.png"))
 
         # The day's cookie is claimed once per profile and UTC day.

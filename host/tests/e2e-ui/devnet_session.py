@@ -71,7 +71,7 @@ def dismiss_hub_welcome(host):
     and the onboarding steps; closes them from the top down as a person would."""
     host.wait_for(".hub-shell", timeout=30)
     host.button("✕", ".cookie-modal", timeout=15).click()
-    host.button("Позже — найду в Skins", ".gift-card", timeout=15).click()
+    host.button("Later — I'll find it in Skins", ".gift-card", timeout=15).click()
     host.button("Skip", ".onboarding", timeout=15).click()
     host.wait_gone(".cookie-modal, .onboarding")
 

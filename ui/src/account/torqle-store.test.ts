@@ -18,7 +18,7 @@ describe('local token ledger', () => {
     expect(restarted.getState().balance).toBe(250);
     expect(restarted.getState().transactions).toHaveLength(200);
     expect(restarted.getState().transactions[0].id).toBe(store.getState().transactions[50].id);
-    expect(restarted.getState().transactions[0]).toMatchObject({ type: 'match_reward', amount: 1, description: 'Награда за матч (classic)', referenceId: null });
+    expect(restarted.getState().transactions[0]).toMatchObject({ type: 'match_reward', amount: 1, description: 'Match reward (classic)', referenceId: null });
   });
 
   it.each([
@@ -32,7 +32,7 @@ describe('local token ledger', () => {
     expect(store.getState().balance).toBe(balance);
     expect(store.getState().transactions).toHaveLength(entries);
     if (entries === 2) {
-      expect(store.getState().transactions[1]).toMatchObject({ type: 'duel_wager', amount: -10, description: 'Ставка на дуэль', referenceId: 'duel-1' });
+      expect(store.getState().transactions[1]).toMatchObject({ type: 'duel_wager', amount: -10, description: 'Duel wager', referenceId: 'duel-1' });
     }
   });
 

@@ -2,6 +2,7 @@ import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { LS_TORQ_LEDGER } from './local-keys';
 import { persistOptions } from '../base/persisted-store';
+import { fill, t } from '../base/i18n';
 
 export type TorqleTransactionType = 'match_reward' | 'duel_wager' | 'duel_win';
 
@@ -52,13 +53,13 @@ export const useTorqleStore = create<TorqleState>()(
       },
 
       recordMatchReward(amount, mode) {
-        get().earn('match_reward', amount, `Награда за матч (${mode})`);
+        get().earn('match_reward', amount, fill(t('ledger.matchReward'), { mode }));
       },
 
       recordDuelWager(amount, duelId) {
         if (!(amount > 0)) return true;
         if (amount > get().balance) return false;
-        const entry = createTransaction('duel_wager', -amount, 'Ставка на дуэль', duelId);
+        const entry = createTransaction('duel_wager', -amount, t('ledger.duelWager'), duelId);
         set((s) => ({ transactions: [...s.transactions, entry], balance: s.balance - amount }));
         return true;
       },

@@ -115,10 +115,10 @@ describe('generateMiningKeys', () => {
     const sdk = keysSdk([{ public: PUBLIC, secret: '' }, { secret: SECRET }]);
     const s = service({ loadSdk: async () => sdk });
     await expect(s.generateMiningKeys('demo')).rejects.toThrow(
-      `SDK вернул пустые ключи. public=${PUBLIC}, secret=undefined. Ключи результата: public, secret, free`,
+      `The SDK returned empty keys. public=${PUBLIC}, secret=undefined. Result keys: public, secret, free`,
     );
     const err = await s.generateMiningKeys('demo').catch((e: Error) => e);
-    expect((err as Error).message).toBe('SDK вернул пустые ключи. public=undefined, secret=[set]. Ключи результата: secret, free');
+    expect((err as Error).message).toBe('The SDK returned empty keys. public=undefined, secret=[set]. Result keys: secret, free');
     expect(JSON.stringify(vi.mocked(console.error).mock.calls)).not.toContain(SECRET);
   });
 });

@@ -1,5 +1,6 @@
 import type { QuillSdkBindings } from '../../quill-sdk/quill_sdk';
 import { APP_ID, WALLET_LINK_SERVICE, buildClientConfig } from '../base/constants';
+import { fill, t } from '../base/i18n';
 import { hmacSha256 } from './hmac-sha256';
 import { loadQuillSdk } from './sdk-loader';
 import type { MiningKeys } from './types';
@@ -148,8 +149,11 @@ export function createWalletService(deps: Partial<WalletServiceDeps> = {}) {
     if (!publicKey || !secretKey) {
       console.error('[wallet] gen_mining_keys result:', names);
       throw new Error(
-        `SDK вернул пустые ключи. public=${publicKey === undefined ? 'undefined' : publicKey}, ` +
-          `secret=${secretKey ? '[set]' : 'undefined'}. Ключи результата: ${names.join(', ')}`,
+        fill(t('auth.emptyKeys'), {
+          public: publicKey === undefined ? 'undefined' : publicKey,
+          secret: secretKey ? '[set]' : 'undefined',
+          names: names.join(', '),
+        }),
       );
     }
     const deepLink = await buildWalletDeepLink(publicKey, secretKey, APP_ID, walletName);

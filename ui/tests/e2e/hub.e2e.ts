@@ -37,7 +37,7 @@ describe('the hub in the browser against devnet', () => {
       if (req.url().endsWith('/api/hours/fortune-cookie')) cookieClaims.push(req.postData() ?? '');
     });
 
-    const bonusToast = page.locator('.toast-success', { hasText: /\+\d+(\.\d+)?h за вход \(стрик: 1d\)/ }).waitFor({ timeout: 60_000 });
+    const bonusToast = page.locator('.toast-success', { hasText: /\+\d+(\.\d+)?h for logging in \(streak: 1d\)/ }).waitFor({ timeout: 60_000 });
     // Signing in closes the cookie and the onboarding steps that open over the new hub.
     await signInAndApprove(page, stack.origin, 'demo');
     await bonusToast;
@@ -94,12 +94,13 @@ describe('the hub in the browser against devnet', () => {
       await page.locator('.cookie-modal .cookie-hours').waitFor({ timeout: 15_000 });
       await page.waitForTimeout(1500);
       await shoot('cookie');
-      await page.locator('.cookie-modal').getByRole('button', { name: 'Close' }).click();
+      // By their places, not their words: the texts follow the language.
+      await page.locator('.cookie-modal .cookie-close').click();
       await page.locator('.onboarding').waitFor();
       await shoot('onboarding-1');
-      await page.getByRole('button', { name: 'Continue →' }).click();
+      await page.locator('.onboarding .btn-primary').click();
       await shoot('onboarding-2');
-      await page.getByRole('button', { name: 'Skip' }).click();
+      await page.locator('.onboarding .btn-ghost').click();
       await page.waitForTimeout(500);
       await shoot('home');
       for (const [view, name] of [

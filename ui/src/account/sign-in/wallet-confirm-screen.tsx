@@ -25,6 +25,7 @@ export function WalletConfirmScreen() {
   const cancelReconfirm = useAuthStore((s) => s.cancelReconfirm);
   const clearError = useAuthStore((s) => s.clearError);
   const [copied, setCopied] = useState(false);
+  const [openFailed, setOpenFailed] = useState(false);
   const autoConfirmed = useRef(false);
   const mobile = isMobile();
   const link = user?.miningKeys?.deep_link ?? '';
@@ -56,19 +57,23 @@ export function WalletConfirmScreen() {
 
   const openInBrowser = () => {
     SoundEngine.play('uiClick');
-    openExternal(link).catch((err: unknown) => console.error('[KeySetup] openExternal failed', err));
+    setOpenFailed(false);
+    openExternal(link).catch((err: unknown) => {
+      console.error('[KeySetup] openExternal failed', err);
+      setOpenFailed(true);
+    });
   };
 
   return (
     <main className="screen si-screen" data-screen="wallet-confirm">
       {isReconfirm ? (
         <button type="button" className="si-back" onClick={cancelReconfirm}>
-          ← Back
+          {t('auth.back')}
         </button>
       ) : null}
 
       <div className="si-head">
-        <span className={`si-badge${isReconfirm ? ' si-badge-warn' : ''}`}>{isReconfirm ? 'Re-confirm' : t('auth.step2')}</span>
+        <span className={`si-badge${isReconfirm ? ' si-badge-warn' : ''}`}>{isReconfirm ? t('auth.reconfirmBadge') : t('auth.step2')}</span>
         <h1 className="title">{t('auth.confirmInWallet')}</h1>
         <p className="subtitle">{mobile ? t('auth.tapToOpen') : t('auth.scanQR')}</p>
       </div>
@@ -87,6 +92,11 @@ export function WalletConfirmScreen() {
                 {t('auth.openInBrowser')}
               </button>
             </div>
+            {openFailed ? (
+              <p className="si-hint si-open-failed" role="alert">
+                {t('auth.openFailed')}
+              </p>
+            ) : null}
           </>
         ) : null}
         {mobile && link ? (
@@ -126,13 +136,12 @@ export function WalletConfirmScreen() {
       </div>
 
       <details className="si-details">
-        <summary>Before scanning &amp; troubleshooting</summary>
+        <summary>{t('auth.troubleshooting')}</summary>
         <div className="si-details-body">
           <p className="si-warn">{t('auth.existingKeysWarning')}</p>
           <p>
-            If BV Wallet says <em>&quot;Message queue is full&quot;</em> or <em>&quot;Send message failed&quot;</em>, the Brenvale network is
-            temporarily overloaded. Wait 5 minutes and tap <strong>Confirmed in Wallet</strong> again — your keys will be
-            picked up once the queue clears.
+            {t('auth.queueFull1')} <em>&quot;Message queue is full&quot;</em> {t('auth.queueFull2')} <em>&quot;Send message failed&quot;</em>
+            {t('auth.queueFull3')} <strong>{t('auth.confirmedInWallet')}</strong> {t('auth.queueFull4')}
           </p>
           {!mobile ? (
             <>
@@ -151,13 +160,13 @@ export function WalletConfirmScreen() {
 
       {mobile ? (
         <details className="si-details">
-          <summary>Don&apos;t have BV Wallet yet?</summary>
+          <summary>{t('auth.noWallet')}</summary>
           <div className="si-row si-details-body">
             <button type="button" className="btn si-small" onClick={() => openOrNavigate(WALLET_GOOGLE_PLAY)}>
               Google Play
             </button>
             <button type="button" className="btn si-small" onClick={() => openOrNavigate(WALLET_ANDROID_APK)}>
-              APK direct
+              {t('auth.apkDirect')}
             </button>
           </div>
         </details>

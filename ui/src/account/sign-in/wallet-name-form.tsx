@@ -49,7 +49,7 @@ export function WalletNameForm() {
 
   return (
     <main className="screen sign-in" data-screen="sign-in">
-      <div className="lang-switch" role="group" aria-label="Language">
+      <div className="lang-switch" role="group" aria-label={t('auth.languageGroup')}>
         {(['ru', 'en'] as const).map((code) => (
           <button
             key={code}

@@ -48,3 +48,8 @@ export function t(key: string): string {
 export function useT(): TextFn {
   return useLocaleStore((s) => s.t);
 }
+
+/** The chosen language's code, for number formats. */
+export function useLocale(): string {
+  return useLocaleStore((s) => s.locale);
+}

@@ -43,6 +43,8 @@ describe.each(THEMES.map((theme) => [theme.id, theme] as const))('%s is legible'
     ['ink', theme.ink],
     ['inkSoft', theme.inkSoft],
     ['accent text', theme.accentText ?? theme.accent],
+    // Error texts and danger actions.
+    ['hot', theme.hot],
   ])('%s on page and cards ≥ 4.5', (_name, colour) => {
     for (const ground of grounds) {
       expect(contrast(over(parseColour(colour), ground), ground)).toBeGreaterThanOrEqual(4.5);

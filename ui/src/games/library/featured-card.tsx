@@ -1,4 +1,4 @@
-import { useLocaleStore } from '../../base/i18n';
+import { translate, useLocaleStore } from '../../base/i18n';
 import { gameLocale, useGameText } from '../texts';
 import type { GameCatalogEntry, GameDownload } from '../types';
 import type { GameCardProps } from './card-props';
@@ -54,7 +54,7 @@ export function FeaturedCard({ game, entry, installedManifest, installed, updata
           <DownloadProgress download={download} />
         ) : (
           <p className="game-card__meta">
-            {game.genre[locale]} · {entry ? formatBundleSize(entry.bundleSize) : game.approxSize}
+            {translate(locale, game.genre)} · {entry ? formatBundleSize(entry.bundleSize) : game.approxSize}
           </p>
         )}
         <div className="game-card__actions">

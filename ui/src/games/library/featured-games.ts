@@ -7,25 +7,26 @@ export const ARCADE_GAME_ID = 'blade-rush';
 export interface FeaturedGame {
   id: string;
   name: string;
-  genre: { en: string; ru: string };
+  /** Dictionary key of the genre's name. */
+  genre: string;
   /** Shown until the catalog gives the real size. */
   approxSize: string;
 }
 
-const puzzle = { en: 'Puzzle', ru: 'Головоломка' };
-const strategy = { en: 'Strategy', ru: 'Стратегия' };
+const puzzle = 'games.genre.puzzle';
+const strategy = 'games.genre.strategy';
 
 export const FEATURED_GAMES: readonly FeaturedGame[] = [
   { id: 'block-stack', name: 'Block Stack', genre: puzzle, approxSize: '~103 KB' },
-  { id: 'gem-swap', name: 'Gem Swap', genre: { en: 'Gem-swap', ru: 'Три в ряд' }, approxSize: '~3.5 MB' },
-  { id: 'orbit-guard', name: 'Orbit Guard', genre: { en: 'Action', ru: 'Экшен' }, approxSize: '~1.2 MB' },
+  { id: 'gem-swap', name: 'Gem Swap', genre: 'games.genre.gemSwap', approxSize: '~3.5 MB' },
+  { id: 'orbit-guard', name: 'Orbit Guard', genre: 'games.genre.action', approxSize: '~1.2 MB' },
   { id: 'tile-merge', name: 'Tile Merge', genre: puzzle, approxSize: '~80 KB' },
   { id: 'sea-grid', name: 'Sea Grid', genre: strategy, approxSize: '~200 KB' },
   { id: 'king-board', name: 'King Board', genre: strategy, approxSize: '~250 KB' },
-  { id: 'trivia-run', name: 'Trivia Run', genre: { en: 'Trivia', ru: 'Викторина' }, approxSize: '~180 KB' },
+  { id: 'trivia-run', name: 'Trivia Run', genre: 'games.genre.trivia', approxSize: '~180 KB' },
   { id: 'three-line', name: 'Three Line', genre: strategy, approxSize: '~150 KB' },
   { id: 'slide-grid', name: 'Slide Grid', genre: puzzle, approxSize: '~150 KB' },
-  { id: 'card-table', name: 'Card Table', genre: { en: 'Cards', ru: 'Карты' }, approxSize: '~800 KB' },
+  { id: 'card-table', name: 'Card Table', genre: 'games.genre.cards', approxSize: '~800 KB' },
 ];
 
 export const FEATURED_IDS: ReadonlySet<string> = new Set(FEATURED_GAMES.map((g) => g.id));

@@ -293,7 +293,7 @@ describe('game runner', () => {
     expect(useTorqleStore.getState().balance).toBe(50);
     fromGame({ type: 'game:duel-result', payload: { won: true, wager: 10 } });
     expect(useTorqleStore.getState().balance).toBe(70);
-    expect(useTorqleStore.getState().transactions.at(-1)).toMatchObject({ type: 'duel_win', description: 'Победа в дуэли' });
+    expect(useTorqleStore.getState().transactions.at(-1)).toMatchObject({ type: 'duel_win', description: 'Duel won' });
   });
 
   it('answers requests, and pauses and resumes with the hub document whether or not the game is ready', () => {

@@ -4,7 +4,7 @@ import { useAuthStore, useTorqleStore } from '../../account';
 import { SoundEngine, getApiBase, trackEvent } from '../../base';
 import { isDesktopHost } from '../../desktop';
 import { HOURS_PER_GAME_MINUTE, apiService, useHoursStore } from '../../mining';
-import { useLocaleStore } from '../../base/i18n';
+import { t as currentText, useLocaleStore } from '../../base/i18n';
 import { markPlayed } from '../registry';
 import { gameLocale, useGameText } from '../texts';
 import type { GameCatalogEntry } from '../types';
@@ -198,7 +198,7 @@ export function GameRunner({ entryUrl, manifest, onClose }: GameRunnerProps) {
           break;
         }
         case 'game:duel-result':
-          if (m.won) useTorqleStore.getState().earn('duel_win', 2 * m.wager, 'Победа в дуэли');
+          if (m.won) useTorqleStore.getState().earn('duel_win', 2 * m.wager, currentText('ledger.duelWin'));
           break;
         case 'game:exit':
           trackEvent('game_session_exited', {

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useAuthStore } from '../../account';
 import { useCountUp } from '../../base/use-count-up';
-import { useLocaleStore, useT } from '../../base/i18n';
+import { fill, formatFixedIn, useLocaleStore, useT } from '../../base/i18n';
 import { affirmationOfTheDay } from './affirmations';
 import { celebrate } from './celebration';
 import { STREAK_CROWN_AT, STREAK_DOTS, cookieFigures, nextThemeProgress, useFortuneCookieStore } from './fortune-cookie-store';
@@ -45,7 +45,7 @@ export function FortuneCookieModal() {
     return (
       <div className="overlay cookie-overlay" onClick={dismiss}>
         <div className="cookie-modal is-failed" role="dialog" aria-modal="true" aria-labelledby="cookie-badge" onClick={(e) => e.stopPropagation()}>
-          <button type="button" className="cookie-close" aria-label="Close" onClick={dismiss}>
+          <button type="button" className="cookie-close" aria-label={t('cookie.close')} onClick={dismiss}>
             ✕
           </button>
           <span id="cookie-badge" className="cookie-badge">
@@ -78,16 +78,16 @@ export function FortuneCookieModal() {
         onClick={(e) => e.stopPropagation()}
       >
         <div className="cookie-rays" aria-hidden="true" />
-        <button type="button" className="cookie-close" aria-label="Close" onClick={dismiss}>
+        <button type="button" className="cookie-close" aria-label={t('cookie.close')} onClick={dismiss}>
           ✕
         </button>
         <span id="cookie-badge" className="cookie-badge">
-          {claimed ? '★ Already Claimed' : '★ Daily Reward'}
+          {claimed ? t('cookie.claimed') : t('cookie.daily')}
         </span>
         <div className="cookie-art" aria-hidden="true">
           🥠
         </div>
-        <p className="cookie-label">Hours Earned</p>
+        <p className="cookie-label">{t('cookie.hoursEarned')}</p>
         {loading ? (
           <div className="spinner cookie-spinner" />
         ) : (
@@ -104,17 +104,18 @@ export function FortuneCookieModal() {
                   );
                 })}
               </span>
-              +{shown.toFixed(earned >= 10 ? 0 : 1)}
-              <small>h</small>
+              +{formatFixedIn(locale, shown, earned >= 10 ? 0 : 1)}
+              <small>{t('mining.hoursUnit')}</small>
             </div>
             <p className="cookie-fuel">
               {isGuest
-                ? `+${earned.toFixed(earned >= 10 ? 0 : 2)}h to your Hour Bank`
-                : `≈ ${Math.round(earned * 60)} min of automining fuel`}
+                ? fill(t('cookie.guestBank'), { n: formatFixedIn(locale, earned, earned >= 10 ? 0 : 2) })
+                : fill(t('cookie.fuel'), { n: Math.round(earned * 60) })}
             </p>
             <div className="cookie-streak">
               <span>
-                🔥 {streak} day streak{streak >= STREAK_CROWN_AT && <span className="cookie-crown"> 👑</span>}
+                {fill(t('cookie.streak'), { n: streak })}
+                {streak >= STREAK_CROWN_AT && <span className="cookie-crown"> 👑</span>}
               </span>
               <div className="cookie-dots" aria-hidden="true">
                 {Array.from({ length: STREAK_DOTS }, (_, i) => (
@@ -126,14 +127,14 @@ export function FortuneCookieModal() {
               <div className="cookie-bar">
                 <div className="cookie-bar-fill" style={{ width: `${percent}%` }} />
               </div>
-              <span>Next theme: {target}-day streak</span>
+              <span>{fill(t('cookie.nextTheme'), { n: target })}</span>
             </div>
           </>
         )}
         <blockquote className="cookie-affirmation">“{locale === 'ru' ? affirmation.ru : affirmation.en}”</blockquote>
-        <p className="cookie-credit">Words from the Tapquarry quarry crew</p>
+        <p className="cookie-credit">{t('cookie.credit')}</p>
         <button type="button" className="btn btn-primary btn-block" onClick={dismiss}>
-          {claimed ? 'Continue to Hub' : 'Claim & Continue'}
+          {claimed ? t('cookie.continue') : t('cookie.claim')}
         </button>
       </div>
     </div>

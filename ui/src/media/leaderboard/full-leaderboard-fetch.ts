@@ -1,4 +1,5 @@
 import { getApiBase } from '../../base';
+import { t } from '../../base/i18n';
 
 /** Where each game keeps its full top 50. */
 export const FULL_BOARD_PATHS: Readonly<Record<string, string>> = {
@@ -56,12 +57,12 @@ async function attempt(url: string, deps: FullBoardDeps): Promise<BoardRow[]> {
   const res = await deps.fetch(url, { cache: 'no-store' });
   if (!res.ok) throw new Error(`HTTP ${res.status}`);
   const text = await res.text();
-  if (text.trimStart().startsWith('<')) throw new Error('Сервер вернул HTML вместо JSON');
+  if (text.trimStart().startsWith('<')) throw new Error(t('leaders.htmlReply'));
   let body: unknown;
   try {
     body = JSON.parse(text);
   } catch {
-    throw new Error('Ответ сервера не распознан');
+    throw new Error(t('leaders.badReply'));
   }
   return toRows(body);
 }
@@ -69,7 +70,7 @@ async function attempt(url: string, deps: FullBoardDeps): Promise<BoardRow[]> {
 /** The full top 50 of a game: two attempts 800 ms apart; the last error reaches the caller. */
 export async function fetchFullBoard(gameId: string, retry: number, deps: FullBoardDeps = defaultDeps): Promise<BoardRow[]> {
   const path = Object.hasOwn(FULL_BOARD_PATHS, gameId) ? FULL_BOARD_PATHS[gameId] : undefined;
-  if (!path) throw new Error('Endpoint not configured');
+  if (!path) throw new Error(t('leaders.noEndpoint'));
   let lastError: unknown;
   for (let n = 1; n <= ATTEMPTS; n += 1) {
     const url = `${getApiBase()}${path}${path.includes('?') ? '&' : '?'}_=${deps.now()}_${retry}`;

@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { fill, useT } from '../../base/i18n';
 import { Dialog } from './dialog';
 import { type BoardRow, fetchFullBoard } from './full-leaderboard-fetch';
 import { BoardRows } from './board-rows';
@@ -12,6 +13,7 @@ interface Props {
 }
 
 export function FullLeaderboard({ gameId, gameName, description, walletName, onClose }: Props) {
+  const t = useT();
   const [retry, setRetry] = useState(0);
   const [rows, setRows] = useState<BoardRow[] | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -25,21 +27,21 @@ export function FullLeaderboard({ gameId, gameName, description, walletName, onC
         if (!gone) setRows(r);
       })
       .catch((err: unknown) => {
-        if (!gone) setError(err instanceof Error && err.message ? err.message : 'Failed to load');
+        if (!gone) setError(err instanceof Error && err.message ? err.message : t('leaders.failedLoad'));
       });
     return () => {
       gone = true;
     };
-  }, [gameId, retry]);
+  }, [gameId, retry, t]);
 
   return (
     <Dialog label={gameName} onClose={onClose} className="full-board">
       <header className="full-board-head">
         <div>
           <h2>{gameName}</h2>
-          <small>Top 50 · {description}</small>
+          <small>{fill(t('leaders.fullTop'), { description })}</small>
         </div>
-        <button type="button" className="icon-btn" aria-label="Close" onClick={onClose}>
+        <button type="button" className="icon-btn" aria-label={t('leaders.close')} onClick={onClose}>
           ×
         </button>
       </header>
@@ -47,13 +49,13 @@ export function FullLeaderboard({ gameId, gameName, description, walletName, onC
         <div className="full-board-error">
           <p className="leaders-error">{error}</p>
           <button type="button" className="btn btn-small" onClick={() => setRetry((n) => n + 1)}>
-            Повторить
+            {t('leaders.retry')}
           </button>
         </div>
       ) : rows === null ? (
-        <p className="leaders-note">Loading...</p>
+        <p className="leaders-note">{t('common.loading')}</p>
       ) : rows.length === 0 ? (
-        <p className="leaders-note">No scores yet — be the first!</p>
+        <p className="leaders-note">{t('leaders.noScores')}</p>
       ) : (
         <BoardRows rows={rows} walletName={walletName} className="full-board-rows" />
       )}

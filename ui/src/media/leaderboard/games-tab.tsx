@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'react';
 import { type GameChampions, apiService } from '../../mining';
-import { requestGameLaunch } from '../../games';
-import { useT } from '../../base/i18n';
+import { getServerOrigin } from '../../base';
+import { requestGameLaunch, useGameLibraryStore } from '../../games';
+import { fill, t as currentText, useT } from '../../base/i18n';
 import { FullLeaderboard } from './full-leaderboard';
 import { BoardRows } from './board-rows';
 import { gameInfo } from './leaderboard-format';
@@ -12,6 +13,12 @@ export function GamesTab({ walletName }: { walletName: string }) {
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
   const [open, setOpen] = useState<GameChampions | null>(null);
+  const catalog = useGameLibraryStore((s) => s.catalog);
+  // Catalog icons are paths on the server, which is not this page's origin inside the desktop host.
+  const iconOf = (gameId: string) => {
+    const icon = catalog.find((e) => e.id === gameId)?.icon;
+    return icon?.startsWith('/') ? `${getServerOrigin()}${icon}` : icon;
+  };
 
   useEffect(() => {
     let gone = false;
@@ -22,7 +29,7 @@ export function GamesTab({ walletName }: { walletName: string }) {
         if (!gone) setGames(r.games);
       })
       .catch((err: unknown) => {
-        if (!gone) setError(err instanceof Error && err.message ? err.message : 'Failed to load games');
+        if (!gone) setError(err instanceof Error && err.message ? err.message : currentText('leaders.failedGames'));
       })
       .finally(() => {
         if (!gone) setLoading(false);
@@ -35,7 +42,7 @@ export function GamesTab({ walletName }: { walletName: string }) {
   return (
     <div className="leaders-games">
       <p className="leaders-note">
-        Top-3 per game. <span className="accent">Bonus hours</span>
+        {t('leaders.top3Note')} <span className="accent">{t('leaders.tab.miningLine')}</span>
       </p>
       {loading ? (
         <p className="leaders-note">{t('common.loading')}</p>
@@ -43,20 +50,20 @@ export function GamesTab({ walletName }: { walletName: string }) {
         <p className="leaders-error">{error}</p>
       ) : (
         games.map((game) => {
-          const info = gameInfo(game.gameId, game.metric);
+          const info = gameInfo(game.gameId, game.metric, iconOf(game.gameId), t);
           return (
             <div key={game.gameId} className="card game-champs">
               <div className="game-champs-head">
                 <span className="game-glyph" aria-hidden="true">
-                  {info.glyph}
+                  {info.art ? <img src={info.art} alt="" /> : info.glyph}
                 </span>
                 <span className="game-champs-title">
                   <strong>{game.gameName}</strong>
-                  <small>{game.champions.length > 0 ? info.description : `${info.description} · No data yet`}</small>
+                  <small>{game.champions.length > 0 ? info.description : fill(t('leaders.noData'), { description: info.description })}</small>
                 </span>
                 {game.champions.length === 0 && (
                   <button type="button" className="btn btn-small" onClick={() => requestGameLaunch(game.gameId)}>
-                    Play ›
+                    {t('leaders.play')}
                   </button>
                 )}
               </div>
@@ -64,7 +71,7 @@ export function GamesTab({ walletName }: { walletName: string }) {
                 <>
                   <BoardRows rows={game.champions} walletName={walletName} />
                   <button type="button" className="link-btn" onClick={() => setOpen(game)}>
-                    Open full leaderboard ›
+                    {t('leaders.openFull')}
                   </button>
                 </>
               )}
@@ -76,7 +83,7 @@ export function GamesTab({ walletName }: { walletName: string }) {
         <FullLeaderboard
           gameId={open.gameId}
           gameName={open.gameName}
-          description={gameInfo(open.gameId, open.metric).description}
+          description={gameInfo(open.gameId, open.metric, undefined, t).description}
           walletName={walletName}
           onClose={() => setOpen(null)}
         />

@@ -1,5 +1,5 @@
 import type { LeaderEntry } from '../../mining';
-import { useT } from '../../base/i18n';
+import { fill, useT } from '../../base/i18n';
 import { useCopyFlash } from '../../base/use-copy-flash';
 import { Dialog } from './dialog';
 import { MEDALS, formatMetric, rankMark } from './leaderboard-format';
@@ -17,11 +17,13 @@ export function LeaderDetails({ entry, mine, onClose }: { entry: LeaderEntry; mi
   ];
 
   return (
-    <Dialog label={`Details for ${entry.walletName}`} onClose={onClose} className="leader-details">
+    <Dialog label={fill(t('leaders.detailsFor'), { name: entry.walletName })} onClose={onClose} className="leader-details">
       <div className="leader-details-rank">{rankMark(entry.rank)}</div>
       <h2 className="leader-details-name">{entry.walletName}</h2>
-      {mine && <span className="leader-details-you">You</span>}
-      <p className="leader-details-line">{medal ? `Rank ${medal} #${entry.rank} of TOP 50` : `Rank #${entry.rank} of TOP 50`}</p>
+      {mine && <span className="leader-details-you">{t('leaders.you')}</span>}
+      <p className="leader-details-line">
+        {medal ? fill(t('leaders.rankOfMedal'), { medal, rank: entry.rank }) : fill(t('leaders.rankOf'), { rank: entry.rank })}
+      </p>
       <div className="leader-details-tiles">
         {tiles.map(([label, value, unit]) => (
           <div key={label} className="stat-tile">
@@ -35,10 +37,10 @@ export function LeaderDetails({ entry, mine, onClose }: { entry: LeaderEntry; mi
       </div>
       <div className="dialog-actions">
         <button type="button" className="btn" onClick={() => copy(entry.walletName)}>
-          {copied ? '✓ Copied' : '📋 Copy wallet'}
+          {copied ? t('leaders.copied') : t('leaders.copyWallet')}
         </button>
         <button type="button" className="btn btn-primary" onClick={onClose}>
-          Close
+          {t('leaders.close')}
         </button>
       </div>
     </Dialog>

@@ -1,4 +1,5 @@
 import type { LeaderEntry, Payout } from '../../mining';
+import { fill, numberLocale, t as currentText, useLocaleStore } from '../../base/i18n';
 
 export type MetricId = 'taps' | 'hours' | 'torq' | 'streak';
 export type PeriodId = 'all' | 'today' | 'week' | 'month';
@@ -20,15 +21,15 @@ export const METRICS: ReadonlyArray<{ id: MetricId; label: string; unit: string 
 export const metricUnit = (metric: MetricId): string => METRICS.find((m) => m.id === metric)?.unit ?? '';
 
 const finite = (value: unknown): number => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
-const whole = new Intl.NumberFormat('en-US', { maximumFractionDigits: 0 });
-const upToTwo = new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 });
+// In the reader's language; the views redraw when it changes.
+const numbers = (options: Intl.NumberFormatOptions) => new Intl.NumberFormat(numberLocale(useLocaleStore.getState().locale), options);
 
-export const formatWhole = (value: unknown): string => whole.format(Math.round(finite(value)));
+export const formatWhole = (value: unknown): string => numbers({ maximumFractionDigits: 0 }).format(Math.round(finite(value)));
 
 export function formatMetric(metric: MetricId, value: unknown): string {
   const n = finite(value);
-  if (metric === 'hours') return n.toFixed(1);
-  if (metric === 'torq') return upToTwo.format(n);
+  if (metric === 'hours') return numbers({ minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(n);
+  if (metric === 'torq') return numbers({ maximumFractionDigits: 2 }).format(n);
   return formatWhole(n);
 }
 
@@ -44,7 +45,7 @@ export function entryValue(entry: LeaderEntry, metric: MetricId): number {
 export function secondLine(entry: LeaderEntry, metric: MetricId, t: (key: string) => string): string {
   const parts: string[] = [];
   if (metric !== 'taps' && finite(entry.taps) > 0) parts.push(`${formatWhole(entry.taps)} ${t('leaders.tapsShort')}`);
-  if (metric !== 'hours' && finite(entry.hoursTotal) > 0) parts.push(`${finite(entry.hoursTotal).toFixed(1)}${t('leaders.hoursShort')}`);
+  if (metric !== 'hours' && finite(entry.hoursTotal) > 0) parts.push(`${formatMetric('hours', entry.hoursTotal)}${t('leaders.hoursShort')}`);
   if (metric !== 'streak' && finite(entry.streak) > 0) parts.push(`${formatWhole(entry.streak)}${t('leaders.daysShort')}`);
   return parts.join(' · ');
 }
@@ -52,32 +53,50 @@ export function secondLine(entry: LeaderEntry, metric: MetricId, t: (key: string
 export const MEDALS = ['🥇', '🥈', '🥉'];
 export const rankMark = (rank: number): string => MEDALS[rank - 1] ?? `#${rank}`;
 
-const METRIC_WORDS: Record<string, string> = { taps: 'тапам', hours: 'часам', torq: 'TORQ', streak: 'стрику' };
-const PERIOD_WORDS: Record<string, string> = { weekly: 'недели', monthly: 'месяца' };
+const PAYOUT_METRICS = new Set(['taps', 'hours', 'torq', 'streak']);
+const PAYOUT_PERIODS = new Set(['weekly', 'monthly']);
 
-/** One line of the payouts banner; Russian only. */
-export function payoutLine(p: Payout): string {
-  const metric = Object.hasOwn(METRIC_WORDS, p.metric) ? METRIC_WORDS[p.metric] : p.metric;
-  const period = Object.hasOwn(PERIOD_WORDS, p.periodKind) ? PERIOD_WORDS[p.periodKind] : p.periodKind;
-  return `#${p.rank} по ${metric} (${period} от ${p.periodStart}) — +${p.hoursAwarded}ч`;
+/** One line of the payouts banner; an unknown metric or period kind is shown as it came. */
+export function payoutLine(p: Payout, t: (key: string) => string = currentText): string {
+  const metric = PAYOUT_METRICS.has(p.metric) ? t(`leaders.payoutMetric.${p.metric}`) : p.metric;
+  const period = PAYOUT_PERIODS.has(p.periodKind) ? t(`leaders.payoutPeriod.${p.periodKind}`) : p.periodKind;
+  return fill(t('leaders.payoutLine'), { rank: p.rank, metric, period, start: p.periodStart, hours: p.hoursAwarded });
 }
 
 export const payoutTotal = (payouts: Payout[]): number =>
   payouts.reduce((sum, p) => sum + (Number.isFinite(p.hoursAwarded) ? p.hoursAwarded : 0), 0);
 
-/** Games known to the hub: glyph and what their board counts. */
-export const GAME_INFO: Readonly<Record<string, { glyph: string; description: string }>> = {
-  'blade-rush': { glyph: '⚔', description: 'Score · per match' },
-  'block-stack': { glyph: '▢', description: 'Best · marathon' },
-  'gem-swap': { glyph: '⊞', description: 'Total score' },
-  'orbit-guard': { glyph: '★', description: 'Score · marathon' },
-  'tile-merge': { glyph: '2', description: 'Best · endless' },
-  'sea-grid': { glyph: '⚓', description: 'Score · daily vs AI' },
-  'king-board': { glyph: '♛', description: 'ELO · vs AI' },
-  'trivia-run': { glyph: '?', description: 'Score · solo EN' },
-  'card-table': { glyph: '♠', description: 'Hands played · NLHE' },
+/** Games known to the hub: glyph; what their board counts is the text "leaders.game.{id}". */
+export const GAME_INFO: Readonly<Record<string, { glyph: string }>> = {
+  'blade-rush': { glyph: '⚔' },
+  'block-stack': { glyph: '▢' },
+  'gem-swap': { glyph: '⊞' },
+  'orbit-guard': { glyph: '★' },
+  'tile-merge': { glyph: '2' },
+  'sea-grid': { glyph: '⚓' },
+  'king-board': { glyph: '♛' },
+  'trivia-run': { glyph: '?' },
+  'card-table': { glyph: '♠' },
 };
 
-export function gameInfo(gameId: string, serverMetric: string): { glyph: string; description: string } {
-  return Object.hasOwn(GAME_INFO, gameId) ? GAME_INFO[gameId] : { glyph: '▶', description: serverMetric };
+// Games whose cover art ships with the app (art/pictures.mjs renders them into brand-kit-game/).
+const PACKAGED_ART = new Set([
+  'blade-rush', 'block-stack', 'card-table', 'gem-swap', 'king-board', 'orbit-guard', 'sea-grid', 'slide-grid', 'three-line', 'tile-merge', 'trivia-run',
+]);
+
+export interface GameInfo {
+  glyph: string;
+  description: string;
+  /** A picture of the game, when there is one: its packaged cover, else the catalog's icon. */
+  art: string | null;
+}
+
+export function gameInfo(gameId: string, serverMetric: string, catalogIcon?: string, t: (key: string) => string = currentText): GameInfo {
+  const known = Object.hasOwn(GAME_INFO, gameId);
+  const art = PACKAGED_ART.has(gameId) ? `/brand-kit-game/${gameId}.webp` : catalogIcon || null;
+  return {
+    glyph: known ? GAME_INFO[gameId].glyph : '▶',
+    description: known ? t(`leaders.game.${gameId}`) : serverMetric,
+    art,
+  };
 }

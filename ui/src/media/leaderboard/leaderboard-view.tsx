@@ -22,12 +22,12 @@ export function LeaderboardView() {
     <section className="hub-view leaders-view">
       <header className="view-head">
         <h1 className="view-title">{t('leaders.title')}</h1>
-        <span className="view-sub">{tab === 'mining' ? 'Top 50' : 'Champions'}</span>
+        <span className="view-sub">{tab === 'mining' ? t('leaders.top50') : t('leaders.champions')}</span>
       </header>
       {walletName && <PayoutBanner walletName={walletName} />}
       <div className="leaders-tabs" role="tablist">
-        <TabButton active={tab === 'mining'} onClick={() => setTab('mining')} title={t('leaders.tab.mining')} line="Bonus hours" />
-        <TabButton active={tab === 'games'} onClick={() => setTab('games')} title={t('leaders.tab.games')} line="Top per game" />
+        <TabButton active={tab === 'mining'} onClick={() => setTab('mining')} title={t('leaders.tab.mining')} line={t('leaders.tab.miningLine')} />
+        <TabButton active={tab === 'games'} onClick={() => setTab('games')} title={t('leaders.tab.games')} line={t('leaders.tab.gamesLine')} />
       </div>
       {tab === 'mining' ? (
         <MiningTab walletName={walletName} period={period} metric={metric} onPeriod={setPeriod} onMetric={setMetric} />

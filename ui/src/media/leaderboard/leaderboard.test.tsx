@@ -5,6 +5,7 @@ import { useAuthStore } from '../../account';
 import { type LeaderEntry, type LeadersResult, apiService, useHoursStore } from '../../mining';
 import { type FullBoardDeps, fetchFullBoard } from './full-leaderboard-fetch';
 import { payoutLine, secondLine } from './leaderboard-format';
+import { translate } from '../../base/i18n';
 import { LeaderboardView } from './leaderboard-view';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -22,10 +23,11 @@ describe('leaderboard texts', () => {
   });
 
   it.each([
-    [{ id: 1, rank: 2, metric: 'taps', periodKind: 'weekly', periodStart: '2026-12-07', hoursAwarded: 30 }, '#2 по тапам (недели от 2026-12-07) — +30ч'],
-    [{ id: 2, rank: 1, metric: 'gems', periodKind: 'daily', periodStart: '2026-12-14', hoursAwarded: 5 }, '#1 по gems (daily от 2026-12-14) — +5ч'],
-  ])('payout line %#', (payout, text) => {
-    expect(payoutLine(payout)).toBe(text);
+    ['ru', { id: 1, rank: 2, metric: 'taps', periodKind: 'weekly', periodStart: '2026-12-07', hoursAwarded: 30 }, '#2 по тапам (недели от 2026-12-07) — +30ч'],
+    ['ru', { id: 2, rank: 1, metric: 'gems', periodKind: 'daily', periodStart: '2026-12-14', hoursAwarded: 5 }, '#1 по gems (daily от 2026-12-14) — +5ч'],
+    ['en', { id: 1, rank: 2, metric: 'taps', periodKind: 'weekly', periodStart: '2026-12-07', hoursAwarded: 30 }, '#2 in taps (week from 2026-12-07) — +30h'],
+  ])('payout line in %s %#', (locale, payout, text) => {
+    expect(payoutLine(payout, (key) => translate(locale, key))).toBe(text);
   });
 });
 
@@ -48,9 +50,9 @@ describe('full per-game list', () => {
 
   beforeEach(() => vi.spyOn(console, 'warn').mockImplementation(() => {}));
 
-  it('an HTML error page twice ends in the Russian message, 800 ms apart', async () => {
+  it('an HTML error page twice ends in the HTML message, 800 ms apart', async () => {
     const d = deps([html, html]);
-    await expect(fetchFullBoard('tile-merge', 3, d)).rejects.toThrow('Сервер вернул HTML вместо JSON');
+    await expect(fetchFullBoard('tile-merge', 3, d)).rejects.toThrow('The server answered with a web page instead of data');
     expect(d.waits).toEqual([800]);
     expect(d.urls).toHaveLength(2);
     expect(d.urls[0]).toMatch(/\/tile-merge\/leaderboard\?mode=endless&limit=50&_=1700_3$/);
@@ -155,7 +157,7 @@ describe('leaderboard view', () => {
     const banner = host.querySelector('.payout-banner');
     expect(banner?.textContent).toContain('You made the top! Reward: +300 hours');
     expect(banner?.querySelectorAll('li')).toHaveLength(5);
-    expect(banner?.textContent).toContain('… и ещё 2');
+    expect(banner?.textContent).toContain('… and 2 more');
     // An acknowledgement that fails keeps the banner and says so.
     await act(async () => button('Claim').click());
     expect(host.querySelector('.payout-banner')?.textContent).toContain('The rewards could not be confirmed. Try again.');

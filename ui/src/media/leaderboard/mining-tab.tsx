@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { apiService, type LeaderEntry, type LeadersResult } from '../../mining';
-import { useT } from '../../base/i18n';
+import { fill, t as currentText, useT } from '../../base/i18n';
 import { LeaderDetails } from './leader-details';
 import { METRICS, type MetricId, PERIODS, type PeriodId, entryValue, formatMetric, metricUnit, rankMark, secondLine } from './leaderboard-format';
 
@@ -30,7 +30,7 @@ export function MiningTab({ walletName, period, metric, onPeriod: setPeriod, onM
         if (request === latest.current) setReply(r);
       })
       .catch((err: unknown) => {
-        if (request === latest.current) setError(err instanceof Error && err.message ? err.message : 'Failed to load leaders');
+        if (request === latest.current) setError(err instanceof Error && err.message ? err.message : currentText('leaders.failedLeaders'));
       })
       .finally(() => {
         if (request === latest.current) setLoading(false);
@@ -46,14 +46,14 @@ export function MiningTab({ walletName, period, metric, onPeriod: setPeriod, onM
 
   return (
     <div className="leaders-mining">
-      <div className="chips" role="group" aria-label="Metric">
+      <div className="chips" role="group" aria-label={t('leaders.metricGroup')}>
         {METRICS.map((m) => (
           <button key={m.id} type="button" className={`chip${m.id === metric ? ' is-active' : ''}`} aria-pressed={m.id === metric} onClick={() => setMetric(m.id)}>
             {t(m.label)}
           </button>
         ))}
       </div>
-      <div className="chips chips-quiet" role="group" aria-label="Period">
+      <div className="chips chips-quiet" role="group" aria-label={t('leaders.periodGroup')}>
         {PERIODS.map((p) => (
           <button key={p.id} type="button" className={`chip${p.id === period ? ' is-active' : ''}`} aria-pressed={p.id === period} onClick={() => setPeriod(p.id)}>
             {t(p.label)}
@@ -78,7 +78,7 @@ export function MiningTab({ walletName, period, metric, onPeriod: setPeriod, onM
                 )}
               </>
             ) : (
-              <span className="my-place-none">Not in TOP 50 — keep mining</span>
+              <span className="my-place-none">{t('leaders.notInTop')}</span>
             )}
           </div>
           <RewardsCard />
@@ -97,7 +97,7 @@ export function MiningTab({ walletName, period, metric, onPeriod: setPeriod, onM
             const mine = !!walletName && entry.walletName === walletName;
             return (
               <li key={`${entry.rank}-${entry.walletName}`}>
-                <button type="button" className={`leader-row${mine ? ' is-mine' : ''}`} title={`View details for ${entry.walletName}`} onClick={() => setDetails(entry)}>
+                <button type="button" className={`leader-row${mine ? ' is-mine' : ''}`} title={fill(t('leaders.viewDetails'), { name: entry.walletName })} onClick={() => setDetails(entry)}>
                   <span className="leader-rank">{rankMark(entry.rank)}</span>
                   <span className="leader-who">
                     <span className="leader-name">{entry.walletName}</span>

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { type Payout, apiService, useHoursStore } from '../../mining';
-import { useT } from '../../base/i18n';
+import { fill, useT } from '../../base/i18n';
 import { payoutLine, payoutTotal } from './leaderboard-format';
 
 const SHOWN_LINES = 5;
@@ -55,10 +55,10 @@ export function PayoutBanner({ walletName }: { walletName: string }) {
         <p>{t('leaders.payouts.subtitle').replace('{hours}', payoutTotal(payouts).toFixed(0))}</p>
         <ul>
           {payouts.slice(0, SHOWN_LINES).map((p) => (
-            <li key={String(p.id)}>{payoutLine(p)}</li>
+            <li key={String(p.id)}>{payoutLine(p, t)}</li>
           ))}
         </ul>
-        {payouts.length > SHOWN_LINES && <p className="payout-more">… и ещё {payouts.length - SHOWN_LINES}</p>}
+        {payouts.length > SHOWN_LINES && <p className="payout-more">{fill(t('leaders.payoutMore'), { n: payouts.length - SHOWN_LINES })}</p>}
         {failed && <p className="payout-failed">{t('leaders.payouts.failed')}</p>}
         <button type="button" className="btn btn-primary btn-small" disabled={busy} onClick={() => void claim()}>
           {busy ? '...' : t('leaders.payouts.claim')}

@@ -101,7 +101,7 @@ describe('artist pack card', () => {
 describe('profile player card', () => {
   it('asks for the pack in Games until it is installed', () => {
     const view = render(createElement(MusicPlayerCard));
-    expect(view.host.textContent).toContain('Установите Music pack в Games для управления треками');
+    expect(view.host.textContent).toContain('Install the Music pack in Games to control the tracks');
     view.unmount();
   });
 

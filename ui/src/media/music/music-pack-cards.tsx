@@ -1,4 +1,5 @@
 import { ArmedRemoveButton, useGameLibraryStore, type GameCatalogEntry, type GameDownload } from '../../games';
+import { fill, formatNumberIn, t as currentText, useLocale, useT } from '../../base/i18n';
 import { SoundEngine } from '../../base/sound-engine';
 import { BUILT_IN_PACK } from './music-files';
 import { playTrack, useMusicView } from './music-hooks';
@@ -27,14 +28,18 @@ function usePack(id: string): PackState {
   return { entry, installed, download, playing: view.pack === id && view.playing, track: view.pack === id ? view.track : '' };
 }
 
+// Packaged with the app, so a card has its picture before the catalog or the pack arrives.
+const packagedCover = (id: string) => `/brand-kit-game/${id}.webp`;
+
 function Card({ cover, title, byline, meta, children }: { cover?: string; title: string; byline?: string; meta: string; children: React.ReactNode }) {
+  const t = useT();
   return (
     <article className="music-card">
       <div className="music-card-cover" style={cover ? { backgroundImage: `url("${cover}")` } : undefined} aria-hidden="true">
         {cover ? null : '♫'}
       </div>
       <div className="music-card-body">
-        <span className="music-card-badge">Music</span>
+        <span className="music-card-badge">{t('music.badge')}</span>
         <h3 className="music-card-title">{title}</h3>
         {byline ? <p className="music-card-by">{byline}</p> : null}
         <p className="music-card-meta">{meta}</p>
@@ -54,6 +59,7 @@ interface PackActionProps {
 
 /** A pack card's main control through its life: install, progress, retry, then play and stop. */
 function PackAction({ pack, playingLabel, idleLabel, downloading, onPlay }: PackActionProps) {
+  const t = useT();
   const { entry, installed, download, playing } = pack;
   if (installed) {
     return playing ? (
@@ -62,11 +68,11 @@ function PackAction({ pack, playingLabel, idleLabel, downloading, onPlay }: Pack
       </button>
     ) : (
       <button type="button" className="btn btn-small music-card-btn" onClick={onPlay}>
-        Play
+        {t('music.play')}
       </button>
     );
   }
-  if (download?.status === 'error') return <InstallButton entry={entry} label="Retry" />;
+  if (download?.status === 'error') return <InstallButton entry={entry} label={t('music.retry')} />;
   if (download && download.status !== 'ready') {
     return downloading(Math.round(download.progress * 100), download.status === 'unpacking');
   }
@@ -75,6 +81,7 @@ function PackAction({ pack, playingLabel, idleLabel, downloading, onPlay }: Pack
 
 /** The game library's card for the built-in pack. */
 export function BuiltInMusicCard() {
+  const t = useT();
   const pack = usePack(BUILT_IN_PACK);
   const { entry, installed } = pack;
   useStartWhenDownloaded();
@@ -82,12 +89,12 @@ export function BuiltInMusicCard() {
   const action = (
     <PackAction
       pack={pack}
-      playingLabel="Playing"
-      idleLabel="Download"
+      playingLabel={t('music.playing')}
+      idleLabel={t('music.download')}
       downloading={(progress, unpacking) => (
         <div className="music-card-progress" role="progressbar" aria-valuenow={progress}>
-          <span>Downloading...</span>
-          <span>{unpacking ? 'Unpacking...' : `${progress}%`}</span>
+          <span>{t('music.downloading')}</span>
+          <span>{unpacking ? t('music.unpacking') : `${progress}%`}</span>
           <span className="music-card-bar" style={{ width: `${progress}%` }} />
         </div>
       )}
@@ -102,11 +109,16 @@ export function BuiltInMusicCard() {
   );
 
   return (
-    <Card title="Music pack" byline={`by ${entry?.author || DEFAULT_MUSIC_ARTIST}`} meta="5 tracks · ~14 MB" cover={entry?.icon}>
+    <Card
+      title={t('music.pack')}
+      byline={fill(t('music.by'), { author: entry?.author || DEFAULT_MUSIC_ARTIST })}
+      meta={t('music.builtInMeta')}
+      cover={packagedCover(BUILT_IN_PACK)}
+    >
       {action}
       {installed ? (
         <ArmedRemoveButton
-          title="Remove module"
+          title={t('music.removeModule')}
           onRemove={() => {
             musicPlayer.setMusicMuted(true);
             void useGameLibraryStore.getState().removeGame(BUILT_IN_PACK);
@@ -133,25 +145,32 @@ function InstallButton({ entry, label }: { entry: GameCatalogEntry | undefined; 
   );
 }
 
-function formatSize(bytes: number): string {
-  return bytes >= 1024 * 1024 ? `${(bytes / (1024 * 1024)).toFixed(1)} MB` : `${Math.max(1, Math.round(bytes / 1024))} KB`;
+function formatSize(bytes: number, locale: string): string {
+  if (bytes >= 1024 * 1024) {
+    return fill(currentText('music.mb'), { n: formatNumberIn(locale, bytes / (1024 * 1024), { minimumFractionDigits: 1, maximumFractionDigits: 1 }) });
+  }
+  return fill(currentText('music.kb'), { n: Math.max(1, Math.round(bytes / 1024)) });
 }
 
 /** The game library's card for one artist pack. */
-export function ArtistPackCard({ packId, cover = `/brand-kit-game/${packId}.webp` }: { packId: string; cover?: string }) {
+export function ArtistPackCard({ packId, cover }: { packId: string; cover?: string }) {
+  const t = useT();
+  const locale = useLocale();
   const pack = usePack(packId);
   const { entry, installed } = pack;
 
-  const title = entry?.name.replace(/ by .*$/, '') || 'Music Pack';
-  const meta = (entry?.trackCount ? `${entry.trackCount} tracks` : 'Music') + (entry ? ` · ${formatSize(entry.bundleSize)}` : '');
+  const title = entry?.name.replace(/ by .*$/, '') || t('music.pack');
+  const meta =
+    (entry?.trackCount ? fill(t('music.tracks'), { n: entry.trackCount }) : t('music.badge')) +
+    (entry ? ` · ${formatSize(entry.bundleSize, locale)}` : '');
   const action = (
     <PackAction
       pack={pack}
-      playingLabel="Pause"
-      idleLabel="Install"
+      playingLabel={t('music.pause')}
+      idleLabel={t('music.install')}
       downloading={() => (
         <button type="button" className="btn btn-small music-card-btn" disabled>
-          Downloading...
+          {t('music.downloading')}
         </button>
       )}
       onPlay={() => {
@@ -161,9 +180,9 @@ export function ArtistPackCard({ packId, cover = `/brand-kit-game/${packId}.webp
     />
   );
   return (
-    <Card title={title} byline={entry ? `by ${entry.author}` : undefined} meta={meta} cover={cover ?? entry?.icon}>
+    <Card title={title} byline={entry ? fill(t('music.by'), { author: entry.author }) : undefined} meta={meta} cover={cover ?? packagedCover(packId)}>
       {action}
-      {installed ? <ArmedRemoveButton title="Remove pack" onRemove={() => void useGameLibraryStore.getState().removeGame(packId)} /> : null}
+      {installed ? <ArmedRemoveButton title={t('music.removePack')} onRemove={() => void useGameLibraryStore.getState().removeGame(packId)} /> : null}
     </Card>
   );
 }

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useGameLibraryStore } from '../../games';
 import { SoundEngine } from '../../base/sound-engine';
+import { fill, t as currentText, useT } from '../../base/i18n';
 import { BUILT_IN_PACK, listAudioFiles, readTrackTitles, type TrackTitle } from './music-files';
 import { installedIds, playTrack, resumeMusic, useMusicView } from './music-hooks';
 import { useIsInstalled } from './music-switch';
@@ -21,7 +22,7 @@ interface PackInfo {
 export function trackTitle(ref: TrackRef, info: PackInfo | undefined): string {
   if (ref.pack === BUILT_IN_PACK) {
     const n = /^track-(\d+)/.exec(ref.track);
-    return n ? `Track ${n[1]}` : withoutMp3(ref.track);
+    return n ? fill(currentText('music.track'), { n: n[1] }) : withoutMp3(ref.track);
   }
   const titles = info?.titles;
   if (titles) {
@@ -55,6 +56,7 @@ function usePackInfo(playlist: TrackRef[]): Record<string, PackInfo> {
 
 /** The profile's player: what plays, previous/next, play/pause, mute and the whole playlist. */
 export function MusicPlayerCard() {
+  const t = useT();
   const hasBuiltIn = useIsInstalled(BUILT_IN_PACK);
   const installedKey = useGameLibraryStore((s) => s.installed.map((r) => r.manifest.id).sort().join(','));
   const catalog = useGameLibraryStore((s) => s.catalog);
@@ -75,9 +77,9 @@ export function MusicPlayerCard() {
 
   if (!hasBuiltIn) {
     return (
-      <section className="music-player-card is-empty" aria-label="Music pack">
-        <h3 className="music-player-heading">Music pack</h3>
-        <p className="music-player-hint">Установите Music pack в Games для управления треками</p>
+      <section className="music-player-card is-empty" aria-label={t('music.pack')}>
+        <h3 className="music-player-heading">{t('music.pack')}</h3>
+        <p className="music-player-hint">{t('music.installHint')}</p>
       </section>
     );
   }
@@ -107,44 +109,42 @@ export function MusicPlayerCard() {
   };
 
   return (
-    <section className="music-player-card" aria-label="Music player">
-      <div className="music-player-now" title={`${title} by ${author}`}>
+    <section className="music-player-card" aria-label={t('music.player')}>
+      <div className="music-player-now" title={fill(t('music.titleBy'), { title, author })}>
         <div className={showsPause ? 'music-player-disc is-spinning' : 'music-player-disc'} aria-hidden="true">
           ♫
         </div>
         <div className="music-player-text">
           <div className="music-player-title">{title}</div>
-          <div className="music-player-author">by {author}</div>
+          <div className="music-player-author">{fill(t('music.by'), { author })}</div>
         </div>
       </div>
       <div className="music-player-controls">
-        <button type="button" className="music-player-btn" aria-label="Previous track" onClick={() => step(-1)}>
+        <button type="button" className="music-player-btn" aria-label={t('music.previous')} onClick={() => step(-1)}>
           <PreviousIcon />
         </button>
         <button
           type="button"
           className="music-player-btn is-main"
-          aria-label={showsPause ? 'Pause music' : 'Play music'}
+          aria-label={showsPause ? t('music.pauseMusic') : t('music.playMusic')}
           onClick={() => (showsPause ? musicPlayer.setMusicMuted(true) : void resumeMusic())}
         >
           {showsPause ? <PauseIcon /> : <PlayIcon />}
         </button>
-        <button type="button" className="music-player-btn" aria-label="Next track" onClick={() => step(1)}>
+        <button type="button" className="music-player-btn" aria-label={t('music.next')} onClick={() => step(1)}>
           <NextIcon />
         </button>
         <button
           type="button"
           className="music-player-btn"
-          aria-label={view.enabled ? 'Mute music' : 'Unmute music'}
+          aria-label={view.enabled ? t('music.muteMusic') : t('music.unmuteMusic')}
           onClick={() => (view.enabled ? musicPlayer.setMusicMuted(true) : void resumeMusic())}
         >
           <SpeakerIcon on={view.enabled} />
         </button>
       </div>
       <button type="button" className="music-playlist-head" aria-expanded={open} onClick={() => setOpen(!open)}>
-        <span>
-          PLAYLIST · {playlist.length} {playlist.length === 1 ? 'track' : 'tracks'}
-        </span>
+        <span>{fill(t(playlist.length === 1 ? 'music.playlistOne' : 'music.playlistMany'), { n: playlist.length })}</span>
         <span>#{position + 1}</span>
       </button>
       {open ? (
@@ -162,7 +162,7 @@ export function MusicPlayerCard() {
                   }}
                 >
                   <span className="music-playlist-title">{trackTitle(entry, info[entry.pack])}</span>
-                  <span className="music-playlist-by">by {rowAuthor(entry.pack)}</span>
+                  <span className="music-playlist-by">{fill(t('music.by'), { author: rowAuthor(entry.pack) })}</span>
                 </button>
               </li>
             );

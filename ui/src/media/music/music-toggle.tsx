@@ -1,6 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useGameLibraryStore } from '../../games';
 import { SoundEngine } from '../../base/sound-engine';
+import { useT } from '../../base/i18n';
 import { BUILT_IN_PACK } from './music-files';
 import { SpeakerIcon } from './music-icons';
 import { type MusicActions, loadMusicActions, switchMusic, withMusicActions } from './music-loader';
@@ -23,6 +24,7 @@ export function useStartWhenDownloaded(): void {
 
 /** Header control: downloads the built-in pack first, then switches the music on and off. */
 export function MusicToggle() {
+  const t = useT();
   const installed = useIsInstalled(BUILT_IN_PACK);
   const download = useGameLibraryStore((s) => (s.download?.gameId === BUILT_IN_PACK ? s.download : null));
   const on = useMusicOn();
@@ -67,8 +69,8 @@ export function MusicToggle() {
       <button
         type="button"
         className="music-toggle is-download"
-        title="Download music"
-        aria-label="Download music"
+        title={t('music.downloadMusic')}
+        aria-label={t('music.downloadMusic')}
         disabled={busy}
         onClick={() => {
           SoundEngine.play('uiClick');
@@ -93,8 +95,8 @@ export function MusicToggle() {
     <button
       type="button"
       className={on ? 'music-toggle is-on' : 'music-toggle'}
-      title={on ? 'Mute' : 'Unmute'}
-      aria-label={on ? 'Mute' : 'Unmute'}
+      title={on ? t('music.mute') : t('music.unmute')}
+      aria-label={on ? t('music.mute') : t('music.unmute')}
       aria-pressed={on}
       onClick={() => switchMusic(!on)}
     >

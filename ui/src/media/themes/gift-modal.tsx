@@ -4,6 +4,7 @@ import { useGiftStore } from './gift-store';
 import { useThemeStore } from '../../base/theme/theme-store';
 import { getTheme } from '../../base/theme/theme-table';
 import { fireGiftConfetti } from './confetti';
+import { fill, useT } from '../../base/i18n';
 
 const MILESTONES: ReadonlyArray<{ id: string; days: number }> = [
   { id: 'ghibli', days: 7 },
@@ -14,6 +15,7 @@ const MILESTONES: ReadonlyArray<{ id: string; days: number }> = [
 
 /** A one-time present: a free skin, drawn in its own colours. */
 export function GiftModal() {
+  const t = useT();
   const isOpen = useGiftStore((s) => s.isOpen);
   const theme = useGiftStore((s) => (s.giftThemeId ? getTheme(s.giftThemeId) : undefined));
   const shown = isOpen && !!theme;
@@ -37,7 +39,7 @@ export function GiftModal() {
 
   const chips = [theme.bg, theme.surface, theme.accent, theme.accent2 || theme.accent];
   return (
-    <div className="gift-backdrop" role="dialog" aria-modal="true" aria-label={`Gift: ${theme.name}`}>
+    <div className="gift-backdrop" role="dialog" aria-modal="true" aria-label={fill(t('gift.label'), { name: theme.name })}>
       <div
         className="gift-card"
         style={{
@@ -51,24 +53,24 @@ export function GiftModal() {
       >
         <div className="gift-badges">
           <span className="gift-badge" style={{ background: theme.accent, color: theme.inkOn }}>
-            ★ Unlocked
+            {t('gift.unlocked')}
           </span>
           <span className="gift-badge is-plain" style={{ borderColor: theme.border, color: theme.inkSoft }}>
-            Gift
+            {t('gift.gift')}
           </span>
         </div>
         <div className="gift-emoji" aria-hidden="true">
           🎁
         </div>
         <div className="gift-kind" style={{ color: theme.inkSoft }}>
-          Skin
+          {t('gift.skin')}
         </div>
         <div className="gift-name" style={{ fontFamily: theme.fontDisplay, color: theme.accentText ?? theme.accent }}>
           {theme.name}
         </div>
         <div className="gift-palette">
           <span className="gift-label" style={{ color: theme.inkSoft }}>
-            Palette
+            {t('gift.palette')}
           </span>
           <div className="gift-chips">
             {chips.map((chip, i) => (
@@ -78,14 +80,14 @@ export function GiftModal() {
         </div>
         <div className="gift-next" style={{ background: theme.surface2, borderColor: theme.border }}>
           <div className="gift-next-head">
-            <span>What is next</span>
-            <span style={{ color: theme.inkSoft }}>Daily streak</span>
+            <span>{t('gift.next')}</span>
+            <span style={{ color: theme.inkSoft }}>{t('gift.streak')}</span>
           </div>
           <ul className="gift-milestones">
             {MILESTONES.map((m) => (
               <li key={m.id}>
                 <span>{getTheme(m.id)?.name}</span>
-                <span style={{ color: theme.accentText ?? theme.accent }}>{m.days}d</span>
+                <span style={{ color: theme.accentText ?? theme.accent }}>{fill(t('gift.days'), { n: m.days })}</span>
               </li>
             ))}
           </ul>
@@ -96,10 +98,10 @@ export function GiftModal() {
           style={{ background: theme.accent, color: theme.inkOn, borderRadius: theme.radius[1] }}
           onClick={applyNow}
         >
-          Применить сейчас
+          {t('gift.apply')}
         </button>
         <button type="button" className="gift-later" style={{ color: theme.inkSoft }} onClick={later}>
-          Позже — найду в Skins
+          {t('gift.later')}
         </button>
       </div>
     </div>

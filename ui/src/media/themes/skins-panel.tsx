@@ -6,16 +6,18 @@ import { DEFAULT_THEME_ID, THEMES, getTheme, type ThemeDefinition } from '../../
 import { isUnlockedIn, nextStreakTheme, type UnlockContext } from '../../base/theme/unlock';
 import { preloadThemeFonts } from './theme-fonts';
 import { ThemeSwatch } from './theme-swatch';
+import { fill, t as currentText, useT } from '../../base/i18n';
 
-export function skinsFooterText(ctx: UnlockContext): string {
-  if (ctx.whitelist) return '* Whitelist - all skins unlocked. Tap a swatch to apply.';
+export function skinsFooterText(ctx: UnlockContext, t: (key: string) => string = currentText): string {
+  if (ctx.whitelist) return t('skins.footerWhitelist');
   const next = nextStreakTheme(ctx);
-  if (!next) return 'All streak skins unlocked. Tap a swatch to apply.';
-  return `Next: ${next.name} - ${ctx.streak}/${next.unlockDays}`;
+  if (!next) return t('skins.footerAll');
+  return fill(t('skins.footerNext'), { name: next.name, streak: ctx.streak, days: next.unlockDays });
 }
 
 /** Profile panel: pick an unlocked skin, or try a locked one on for a few seconds. */
 export function SkinsPanel() {
+  const t = useT();
   const { selected, previewing, streak, whitelist, unlockedExtras, setTheme, startPreview, stopPreview } =
     useThemeStore();
   const ctx: UnlockContext = { streak, whitelist, unlockedExtras };
@@ -35,19 +37,19 @@ export function SkinsPanel() {
   };
 
   return (
-    <section className="skins-panel" aria-label="Skins">
+    <section className="skins-panel" aria-label={t('skins.title')}>
       <header className="skins-head">
-        <h3 className="skins-title">Skins</h3>
-        <span className="skins-count">{whitelist ? '★ All unlocked' : `${unlockedCount}/8 unlocked`}</span>
+        <h3 className="skins-title">{t('skins.title')}</h3>
+        <span className="skins-count">{whitelist ? t('skins.allUnlocked') : fill(t('skins.unlockedCount'), { n: unlockedCount })}</span>
       </header>
       <div className="skins-current">
         <ThemeSwatch theme={shown} size="large" />
         <div>
           <div className="skins-current-name">{shown.name}</div>
           <div className={previewing ? 'skins-current-state is-trying' : 'skins-current-state'}>
-            {previewing ? 'Trying on' : 'Active'}
+            {previewing ? t('skins.tryingOn') : t('skins.active')}
           </div>
-          <div className="skins-current-blurb">{shown.blurb}</div>
+          <div className="skins-current-blurb">{t(`theme.blurb.${shown.id}`)}</div>
         </div>
       </div>
       <div className="skins-grid">
@@ -62,8 +64,8 @@ export function SkinsPanel() {
                 theme.id === shownId ? 'is-shown' : '',
                 unlocked ? '' : 'is-locked',
               ].join(' ')}
-              aria-label={`${theme.name} skin`}
-              title={unlocked ? `${theme.name} - tap to apply` : `${theme.name} - tap to preview (8s)`}
+              aria-label={fill(t('skins.itemLabel'), { name: theme.name })}
+              title={fill(t(unlocked ? 'skins.tapToApply' : 'skins.tapToPreview'), { name: theme.name })}
               onPointerEnter={() => preloadThemeFonts(theme)}
               onFocus={() => preloadThemeFonts(theme)}
               onClick={() => press(theme)}
@@ -72,14 +74,14 @@ export function SkinsPanel() {
               <span className="skins-item-name">{theme.name}</span>
               {!unlocked && (
                 <span className="skins-item-lock" aria-hidden="true">
-                  {theme.comingSoon ? 'soon' : `🔒 ${theme.unlockDays}d`}
+                  {theme.comingSoon ? t('skins.soon') : fill(t('skins.lockDays'), { n: theme.unlockDays })}
                 </span>
               )}
             </button>
           );
         })}
       </div>
-      <p className="skins-footer">{skinsFooterText(ctx)}</p>
+      <p className="skins-footer">{skinsFooterText(ctx, t)}</p>
     </section>
   );
 }

@@ -234,8 +234,8 @@ describe('skins panel', () => {
 
 describe('gift modal', () => {
   it.each([
-    ['Применить сейчас', 'arcade'],
-    ['Позже — найду в Skins', 'classic'],
+    ['Apply now', 'arcade'],
+    ["Later — I'll find it in Skins", 'classic'],
   ])('"%s" unlocks the gift, stores the seen marker and leaves %s selected', (label, selected) => {
     const view = render(createElement(GiftModal));
     expect(useGiftStore.getState().shouldShowGift()).toBe(true);

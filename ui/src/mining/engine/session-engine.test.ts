@@ -325,12 +325,12 @@ describe('initialisation retries', () => {
     h.network.setOutage(true);
     h.store.getState().startMining('alice');
     await advance(100);
-    expect(h.store.getState()).toMatchObject({ status: 'idle', error: 'Сервер недоступен. Повтор... (1/5)' });
+    expect(h.store.getState()).toMatchObject({ status: 'idle', error: 'Server unavailable. Retrying... (1/5)' });
     const steps: Array<[number, string]> = [
-      [18_000, 'Сервер недоступен. Повтор... (2/5)'],
-      [30_000, 'Сервер недоступен. Повтор... (3/5)'],
-      [60_000, 'Сервер недоступен. Повтор... (4/5)'],
-      [60_000, 'Сервер недоступен. Автоперезапуск...'],
+      [18_000, 'Server unavailable. Retrying... (2/5)'],
+      [30_000, 'Server unavailable. Retrying... (3/5)'],
+      [60_000, 'Server unavailable. Retrying... (4/5)'],
+      [60_000, 'Server unavailable. Restarting by itself...'],
     ];
     for (const [ms, error] of steps) {
       await advance(ms - 200);
@@ -349,7 +349,7 @@ describe('initialisation retries', () => {
     expect(h.ws.initFailures).toBe(0);
     h.store.getState().startMining('alice');
     await advance(100);
-    expect(h.store.getState().error).toBe('Сервер недоступен. Повтор... (1/5)');
+    expect(h.store.getState().error).toBe('Server unavailable. Retrying... (1/5)');
     await advance(120_000);
     expect(h.network.stats.networkErrors).toBeGreaterThan(0);
   });
@@ -360,7 +360,7 @@ describe('initialisation retries', () => {
     h.network.setOutage(true);
     h.store.getState().startMining('alice');
     await advance(100);
-    expect(h.store.getState().error).toBe('Нет сети. Ждём... (1/5)');
+    expect(h.store.getState().error).toBe('No network. Waiting... (1/5)');
     await advance(5000);
     h.network.setOutage(false);
     onLine.mockReturnValue(true);

@@ -2,6 +2,7 @@ import { forceReconnectAllWs, idbService } from '../../account';
 import { trackEvent } from '../../base';
 import { updateTrayStatus } from '../../desktop';
 import { toast } from '../../base/toasts';
+import { fill, t } from '../../base/i18n';
 import { getAutoTapIntervalMs } from '../panel/tap-settings-store';
 import { quillEngineService } from '../quill-engine';
 import { startWorkerTimer, stopWorkerTimer } from '../../base/timers/worker-timer';
@@ -125,10 +126,10 @@ function onInitFailure(): void {
   let error: string;
   if (n >= INIT_FAILURES_BEFORE_LONG) {
     console.warn('[Mining] ensureMinerInitialized:', n, 'failed attempts, will keep retrying with long backoff');
-    error = offline ? 'Нет сети. Ждём восстановления...' : 'Сервер недоступен. Автоперезапуск...';
+    error = t(offline ? 'mining.offlineLong' : 'mining.serverDownLong');
     delay = INIT_RETRY_LONG_MS;
   } else {
-    error = `${offline ? 'Нет сети. Ждём...' : 'Сервер недоступен. Повтор...'} (${n}/${INIT_FAILURES_BEFORE_LONG})`;
+    error = fill(t(offline ? 'mining.offlineRetry' : 'mining.serverDownRetry'), { n, of: INIT_FAILURES_BEFORE_LONG });
     delay = INIT_RETRY_DELAYS_MS[n - 1];
   }
   patchMining({ status: 'idle', error });

@@ -1,4 +1,5 @@
 // Epoch timing shown by the mining panel.
+import { fill, t as currentText, type TextFn } from '../../base/i18n';
 
 /** 2200-01-01 00:00:00 UTC in seconds: anything beyond is not a time in seconds. */
 const LIMIT = 7_258_118_400n;
@@ -36,9 +37,9 @@ export function epochCountdown(start: bigint | null, nowMs: number, mining: bool
   };
 }
 
-/** "Dec 01, 10:25 AM". */
-export function formatEpochStart(start: bigint): string {
-  return new Date(Number(start) * 1000).toLocaleString('en-US', {
+/** "Dec 01, 10:25 AM", or the Russian form. */
+export function formatEpochStart(start: bigint, locale = 'en'): string {
+  return new Date(Number(start) * 1000).toLocaleString(locale === 'ru' ? 'ru-RU' : 'en-US', {
     month: 'short',
     day: '2-digit',
     hour: '2-digit',
@@ -46,14 +47,15 @@ export function formatEpochStart(start: bigint): string {
   });
 }
 
-/** Time until the network's epoch resets: "now", "1h 5m", "4m 07s" or "42s". */
-export function formatResetIn(etaMs: number, nowMs: number): string {
+/** Time until the network's epoch resets: "now", "1h 5m", "4m 07s" or "42s" (in the language of `t`). */
+export function formatResetIn(etaMs: number, nowMs: number, t: TextFn = currentText): string {
   const left = Math.floor((etaMs - nowMs) / 1000);
-  if (left <= 0) return 'now';
-  if (left >= 3600) return `${Math.floor(left / 3600)}h ${Math.floor((left % 3600) / 60)}m`;
-  if (left >= 60) return `${Math.floor(left / 60)}m ${String(left % 60).padStart(2, '0')}s`;
-  return `${left}s`;
+  if (left <= 0) return t('time.now');
+  if (left >= 3600) return fill(t('time.hoursMinutes'), { h: Math.floor(left / 3600), m: Math.floor((left % 3600) / 60) });
+  if (left >= 60) return fill(t('time.minutesSeconds'), { m: Math.floor(left / 60), s: String(left % 60).padStart(2, '0') });
+  return fill(t('time.seconds'), { s: left });
 }
+
 
 /** The start the countdown runs from: the network's `epochStart`, the current 330 s mining epoch. */
 export function countdownStart(data: { epochStart: bigint; epoch5mStart: bigint } | null): bigint | null {

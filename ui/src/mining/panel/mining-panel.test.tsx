@@ -123,11 +123,11 @@ describe('keys the network refused', () => {
 });
 
 describe('server figures', () => {
-  it('shows locked and unlocked TORQ with Russian grouping and the network epoch card', async () => {
+  it('shows locked and unlocked TORQ in the English number form and the network epoch card', async () => {
     await render();
     const text = host.textContent ?? '';
-    expect(text).toContain(new Intl.NumberFormat('ru-RU').format(1234.5));
-    expect(text).toContain(new Intl.NumberFormat('ru-RU').format(98765.25));
+    expect(text).toContain('1,234.5');
+    expect(text).toContain('98,765.25');
     expect(text).toContain('Network Epoch #5443');
     expect(text).toContain('42%');
     expect(text).toContain('resets in 3m 07s');

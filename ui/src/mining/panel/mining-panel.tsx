@@ -1,13 +1,13 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useAuthStore } from '../../account';
 import { SoundEngine } from '../../base';
-import { useT } from '../../base/i18n';
+import { type TextFn, formatNumberIn, useLocale, useT } from '../../base/i18n';
 import { getInRestartGap, getShouldAutoRestart, useMiningStore } from '../engine';
 import { useHoursStore } from '../hours-store';
 import { countdownStart, epochCountdown, formatEpochStart } from './epoch-time';
 import { NetworkEpochCard } from './network-epoch-card';
-import { fetchLockedTorq, fetchUnlockedTorq } from './panel-requests';
-import { formatNumber, keysLookBroken } from './reward-log-view';
+import { fetchLockedTorq, fetchTapsToday, fetchUnlockedTorq } from './panel-requests';
+import { keysLookBroken } from './reward-log-view';
 import { useTapSettingsStore } from './tap-settings-store';
 import { TapSpeedPicker } from './tap-speed-picker';
 import { usePolled, useTicker } from './use-ticker';
@@ -24,17 +24,18 @@ export interface MiningPanelProps {
   rewardCount: number;
 }
 
-function statusText(status: string, restartPending: boolean): string {
-  if (status === 'mining') return 'Mining';
-  if (status === 'starting') return 'Starting';
-  if (status === 'stopping') return 'Stopping';
-  if (restartPending) return 'Next session soon';
-  if (status === 'error') return 'Needs attention';
-  return 'Idle';
+function statusText(t: TextFn, status: string, restartPending: boolean): string {
+  if (status === 'mining') return t('mining.status.mining');
+  if (status === 'starting') return t('mining.status.starting');
+  if (status === 'stopping') return t('mining.status.stopping');
+  if (restartPending) return t('mining.status.restartSoon');
+  if (status === 'error') return t('mining.status.error');
+  return t('mining.status.idle');
 }
 
 export function MiningPanel({ showTransactions, onToggleTransactions, rewardCount }: MiningPanelProps) {
   const t = useT();
+  const locale = useLocale();
   const status = useMiningStore((s) => s.status);
   const chainData = useMiningStore((s) => s.chainData);
   const totalTaps = useMiningStore((s) => s.totalTaps);
@@ -56,7 +57,9 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
   const walletName = user?.walletName ?? '';
   const loadLocked = useMemo(() => (walletName ? () => fetchLockedTorq(walletName) : null), [walletName]);
   const loadUnlocked = useMemo(() => (walletName ? () => fetchUnlockedTorq(walletName) : null), [walletName]);
+  const loadTapsToday = useMemo(() => (walletName ? () => fetchTapsToday(walletName) : null), [walletName]);
   const locked = usePolled(loadLocked, BALANCE_POLL_MS);
+  const tapsToday = usePolled(loadTapsToday, BALANCE_POLL_MS);
   const unlocked = usePolled(loadUnlocked, BALANCE_POLL_MS);
 
   // Re-read on every one-second render: the engine's pacing state lives outside the store.
@@ -101,10 +104,10 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
           </svg>
         </span>
         <span className="mine-countdown">{countdown.text}</span>
-        <span className="mine-caption">to next epoch</span>
+        <span className="mine-caption">{t('mining.toNextEpoch')}</span>
       </>
     );
-    label = mining ? 'Stop mining' : 'Auto-restart soon';
+    label = mining ? t('mining.stop') : t('mining.autoRestartSoon');
   } else if (needsKeys) {
     centre = (
       <>
@@ -132,19 +135,19 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
             <path d="M7.5 4.8c0-1 1.1-1.6 1.9-1.1l10.2 6.9c.8.5.8 1.7 0 2.2L9.4 19.7c-.8.5-1.9-.1-1.9-1.1z" fill="url(#mine-play-grad)" />
           </svg>
         </span>
-        <span className="mine-caption">5.5 min epoch</span>
+        <span className="mine-caption">{t('mining.epochLength')}</span>
       </>
     );
-    label = starting ? 'Starting…' : 'Start mining';
+    label = starting ? t('mining.starting') : t('mining.start');
   }
 
   const ringOffset = RING_LENGTH * (1 - (mining ? countdown.progress : 0));
 
   return (
-    <section className="mining-panel" aria-label="Mining">
+    <section className="mining-panel" aria-label={t('mining.panel')}>
       <div className={`mine-state mine-state-${active ? 'active' : status}`}>
         <span className="mine-state-dot" aria-hidden="true" />
-        {statusText(status, restartPending)}
+        {statusText(t, status, restartPending)}
       </div>
 
       <div className={`mine-ring${mining ? ' is-mining' : ''}`}>
@@ -168,7 +171,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
         <button
           type="button"
           className={`mine-button${mining ? ' is-mining' : ''}${starting || stopping ? ' is-busy' : ''}`}
-          aria-label={mining ? 'Stop mining' : 'Start mining'}
+          aria-label={mining ? t('mining.stop') : t('mining.start')}
           aria-disabled={!walletName}
           onClick={onPress}
         >
@@ -196,26 +199,29 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
 
       <div className="tiles">
         <div className="tile">
-          <div className="tile-label">Daily taps</div>
-          <div className={`tile-value${active ? '' : ' is-dim'}`}>{totalTaps}</div>
+          <div className="tile-label">{t('mining.tapsToday')}</div>
+          <div className={`tile-value${active ? '' : ' is-dim'}`}>{tapsToday === null ? '—' : formatNumberIn(locale, tapsToday)}</div>
         </div>
         <div className="tile">
-          <div className="tile-label">Hours today</div>
-          <div className="tile-value">{earnedToday.toFixed(1)}h</div>
+          <div className="tile-label">{t('mining.hoursToday')}</div>
+          <div className="tile-value">
+            {formatNumberIn(locale, earnedToday, { minimumFractionDigits: 1, maximumFractionDigits: 1 })}
+            {t('mining.hoursUnit')}
+          </div>
         </div>
         <div className="tile">
-          <div className="tile-label">Locked TORQ</div>
-          <div className="tile-value">{locked === null ? '—' : formatNumber(locked)}</div>
+          <div className="tile-label">{t('mining.lockedTorq')}</div>
+          <div className="tile-value">{locked === null ? '—' : formatNumberIn(locale, locked, { maximumFractionDigits: 4 })}</div>
         </div>
         <div className="tile">
-          <div className="tile-label">Unlocked TORQ</div>
-          <div className="tile-value">{unlocked === null ? '—' : formatNumber(unlocked)}</div>
+          <div className="tile-label">{t('mining.unlockedTorq')}</div>
+          <div className="tile-value">{unlocked === null ? '—' : formatNumberIn(locale, unlocked, { maximumFractionDigits: 4 })}</div>
         </div>
       </div>
 
       <div className="rows">
         <div className="row">
-          <span className="row-label">Tap speed</span>
+          <span className="row-label">{t('mining.tapSpeed')}</span>
           <span className="row-value picker-anchor" ref={pickerAnchor}>
             <button
               type="button"
@@ -240,14 +246,14 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
           </span>
         </div>
         <div className="row">
-          <span className="row-label">Total taps</span>
+          <span className="row-label">{t('mining.tapsSent')}</span>
           <span className="row-value">
-            {totalTaps} <span className="row-unit">all time</span>
+            {formatNumberIn(locale, totalTaps)} <span className="row-unit">{t('mining.fromThisDevice')}</span>
           </span>
         </div>
         <div className="row">
-          <span className="row-label">Started</span>
-          <span className="row-value">{keptStart === null ? '—' : formatEpochStart(keptStart)}</span>
+          <span className="row-label">{t('mining.started')}</span>
+          <span className="row-value">{keptStart === null ? '—' : formatEpochStart(keptStart, locale)}</span>
         </div>
       </div>
 
@@ -255,7 +261,7 @@ export function MiningPanel({ showTransactions, onToggleTransactions, rewardCoun
 
       {onToggleTransactions && (
         <button type="button" className="tx-toggle" aria-expanded={showTransactions} onClick={onToggleTransactions}>
-          <span>Transactions</span>
+          <span>{t('mining.transactions')}</span>
           {rewardCount > 0 && <span className="tx-badge">{rewardCount}</span>}
           <span className="tx-toggle-arrow">{showTransactions ? '▾' : '▴'}</span>
         </button>

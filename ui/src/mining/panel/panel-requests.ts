@@ -23,6 +23,11 @@ export async function fetchUnlockedTorq(wallet: string): Promise<number | null> 
   return num((await getJson(`/miner/wallet-balance?wallet=${encodeURIComponent(wallet)}`))?.liquid);
 }
 
+/** Taps the network credited to the wallet's miner today. */
+export async function fetchTapsToday(wallet: string): Promise<number | null> {
+  return num((await getJson(`/miner/stats?wallet=${encodeURIComponent(wallet)}&days=1`))?.currentTaps);
+}
+
 export interface NetworkEpoch {
   epochNo: number;
   progressPct: number;

@@ -1,4 +1,5 @@
 import type { AuthUser } from '../../account';
+import { fill, t as currentText, type TextFn } from '../../base/i18n';
 import type { RewardLogEntry } from '../engine';
 import type { ChainData } from '../quill-engine';
 
@@ -45,12 +46,12 @@ export function keysLookBroken(
   return recent.filter((e) => e.status === 'error').length >= 3 && !recent.some((e) => e.status === 'success');
 }
 
-/** "42s ago", "5m ago", "2h ago". */
-export function formatAge(atMs: number, nowMs: number): string {
+/** "42s ago", "5m ago", "2h ago" (in the language of `t`). */
+export function formatAge(atMs: number, nowMs: number, t: TextFn = currentText): string {
   const s = Math.max(0, Math.floor((nowMs - atMs) / 1000));
-  if (s < 60) return `${s}s ago`;
-  if (s < 3600) return `${Math.round(s / 60)}m ago`;
-  return `${Math.round(s / 3600)}h ago`;
+  if (s < 60) return fill(t('time.secondsAgo'), { n: s });
+  if (s < 3600) return fill(t('time.minutesAgo'), { n: Math.round(s / 60) });
+  return fill(t('time.hoursAgo'), { n: Math.round(s / 3600) });
 }
 
 /** Local time as hh:mm:ss. */
@@ -59,7 +60,3 @@ export function formatClock(atMs: number): string {
   return [d.getHours(), d.getMinutes(), d.getSeconds()].map((n) => String(n).padStart(2, '0')).join(':');
 }
 
-/** Russian digit grouping, as the rest of the app shows TORQ amounts. */
-export function formatNumber(value: number): string {
-  return new Intl.NumberFormat('ru-RU', { maximumFractionDigits: 4 }).format(value);
-}

@@ -1,4 +1,5 @@
 import { type RefObject, useEffect } from 'react';
+import { useT } from '../../base/i18n';
 import { TAPS_PER_EPOCH_OPTIONS } from './tap-settings-store';
 
 interface TapSpeedPickerProps {
@@ -10,6 +11,7 @@ interface TapSpeedPickerProps {
 }
 
 export function TapSpeedPicker({ value, onPick, onClose, anchor }: TapSpeedPickerProps) {
+  const t = useT();
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape') onClose();
@@ -28,8 +30,8 @@ export function TapSpeedPicker({ value, onPick, onClose, anchor }: TapSpeedPicke
   }, [onClose, anchor]);
 
   return (
-    <div className="tap-picker" role="listbox" aria-label="Tap speed">
-      <div className="tap-picker-title">Tap speed</div>
+    <div className="tap-picker" role="listbox" aria-label={t('mining.tapSpeed')}>
+      <div className="tap-picker-title">{t('mining.tapSpeed')}</div>
       <div className="tap-picker-grid">
         {TAPS_PER_EPOCH_OPTIONS.map((option) => (
           <button
@@ -44,7 +46,7 @@ export function TapSpeedPicker({ value, onPick, onClose, anchor }: TapSpeedPicke
           </button>
         ))}
       </div>
-      <div className="tap-picker-hint">Higher = faster taps. Applies next session.</div>
+      <div className="tap-picker-hint">{t('mining.tapSpeedHint')}</div>
     </div>
   );
 }

@@ -13,7 +13,7 @@ export function TransactionsList() {
   const { verified, counts } = summariseRewardLog(log);
 
   return (
-    <section className="tx-list" aria-label="Transactions">
+    <section className="tx-list" aria-label={t('mining.transactions')}>
       {log.length > 0 && (
         <div className="tx-head">
           <div className="tx-chips">
@@ -21,7 +21,7 @@ export function TransactionsList() {
               {counts.verified} {t('tx.verified')}
             </span>
             {counts.unconfirmed > 0 && (
-              <span className="tx-chip tx-chip-warn" title="tapSum5m=0: тапы не зачтены блокчейном (перегруз нод / epoch reset)">
+              <span className="tx-chip tx-chip-warn" title={t('mining.unconfirmedHint')}>
                 {counts.unconfirmed} {t('tx.unconfirmed')}
               </span>
             )}
@@ -69,7 +69,7 @@ export function TransactionsList() {
               <span className="tx-taps">
                 {String(entry.tapSum5m)} {t('tx.taps')}
               </span>
-              <span className="tx-age">{formatAge(entry.at, now)}</span>
+              <span className="tx-age">{formatAge(entry.at, now, t)}</span>
             </li>
           ))}
         </ul>

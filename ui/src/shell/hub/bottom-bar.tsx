@@ -12,7 +12,7 @@ const BUTTONS: ReadonlyArray<{ view: ShellView; label: string; glyph: string }> 
 export function BottomBar({ current, onSelect }: { current: ShellView; onSelect(view: ShellView): void }) {
   const t = useT();
   return (
-    <nav className="bottom-bar" aria-label="Main">
+    <nav className="bottom-bar" aria-label={t('hub.mainNav')}>
       {BUTTONS.map(({ view, label, glyph }) => (
         <button
           key={view}

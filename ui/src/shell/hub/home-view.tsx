@@ -96,12 +96,12 @@ function HomeHeader({ onOpenSkins, onOpenSettings, onLogout }: HomeViewProps & {
       <div className="home-tools">
         <HoursChip />
         <span className="home-tools-gap" />
-        <button type="button" className="icon-btn" title="Skin Shop" aria-label="Skin Shop" onClick={onOpenSkins}>
+        <button type="button" className="icon-btn" title={t('hub.skinShop')} aria-label={t('hub.skinShop')} onClick={onOpenSkins}>
           <svg viewBox="0 0 24 24" width="20" height="20" aria-hidden="true">
             <path d="M12 3a9 9 0 1 0 0 18c1.1 0 1.6-.9 1.2-1.8-.5-1.1.2-2.2 1.4-2.2H17a4 4 0 0 0 4-4c0-5.5-4-10-9-10Z M7.5 11h.01M10 7h.01M15 7.5h.01" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" strokeLinejoin="round" />
           </svg>
         </button>
-        <button type="button" className="icon-btn" title="Settings" aria-label="Settings" onClick={onOpenSettings}>
+        <button type="button" className="icon-btn" title={t('hub.settings')} aria-label={t('hub.settings')} onClick={onOpenSettings}>
           <GearGlyph />
         </button>
         <MusicToggleSlot />

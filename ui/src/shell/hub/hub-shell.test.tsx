@@ -104,7 +104,7 @@ describe('hours chip', () => {
     useHoursStore.setState({ balance, isWhitelisted });
     await act(async () => root.render(<HoursChip />));
     const chip = host.querySelector('.hours-chip') as HTMLButtonElement;
-    expect(chip.title).toBe('Copy hours balance');
+    expect(chip.title).toBe('Your hours balance — press to copy it');
     expect(chip.textContent).toContain(shown);
     await act(async () => chip.click());
     expect(writeText).toHaveBeenCalledWith(copied);

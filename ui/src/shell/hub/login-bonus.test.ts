@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { type DailyLoginResult, apiService, useHoursStore } from '../../mining';
 import { useToastStore } from '../../base/toasts';
+import { translate } from '../../base/i18n';
 import { claimLoginBonus, loginBonusText } from './login-bonus';
 import { themeLink } from './theme-link';
 
@@ -22,11 +23,13 @@ beforeEach(() => {
 
 describe('login bonus', () => {
   it.each([
-    [reply({}), '+2h за вход (стрик: 3d)'],
-    [reply({ isMilestone: true, miningStreak: 7, bonusHours: 5 }), '🎉 7-дневный стрик! +5h'],
-    [reply({ isMilestone: true, miningStreak: 7, bonusHours: 5, unlockedThemes: ['ember'] }), '🎉 7-дневный стрик! +5h и новый скин!'],
-  ])('toast text %#', (r, text) => {
-    expect(loginBonusText(r)).toBe(text);
+    ['ru', reply({}), '+2h за вход (стрик: 3d)'],
+    ['ru', reply({ isMilestone: true, miningStreak: 7, bonusHours: 5 }), '🎉 7-дневный стрик! +5h'],
+    ['ru', reply({ isMilestone: true, miningStreak: 7, bonusHours: 5, unlockedThemes: ['ember'] }), '🎉 7-дневный стрик! +5h и новый скин!'],
+    ['en', reply({}), '+2h for logging in (streak: 3d)'],
+    ['en', reply({ isMilestone: true, miningStreak: 7, bonusHours: 5, unlockedThemes: ['ember'] }), '🎉 7-day streak! +5h and a new skin!'],
+  ])('toast text in %s %#', (locale, r, text) => {
+    expect(loginBonusText(r, (key) => translate(locale, key))).toBe(text);
   });
 
   it('grants: streak, themes, toast and balance', async () => {
@@ -36,7 +39,7 @@ describe('login bonus', () => {
     await claimLoginBonus('alice');
     expect(streak).toHaveBeenCalledWith(3);
     expect(unlock).toHaveBeenCalledWith('ember');
-    expect(useToastStore.getState().toasts.map((t) => [t.type, t.message])).toEqual([['success', '+2h за вход (стрик: 3d)']]);
+    expect(useToastStore.getState().toasts.map((t) => [t.type, t.message])).toEqual([['success', '+2h for logging in (streak: 3d)']]);
     expect(useHoursStore.getState().balance).toBe(9.5);
   });
 

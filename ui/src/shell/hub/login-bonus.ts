@@ -1,13 +1,15 @@
 import { apiService, type DailyLoginResult, useHoursStore } from '../../mining';
 import { toast } from '../../base/toasts';
+import { fill, t as currentText } from '../../base/i18n';
 import { themeLink } from './theme-link';
 
-/** The login bonus toast; these texts exist in Russian only. */
-export function loginBonusText(r: DailyLoginResult): string {
+/** The login bonus toast, in the reader's language. */
+export function loginBonusText(r: DailyLoginResult, t: (key: string) => string = currentText): string {
+  const values = { streak: r.miningStreak, hours: r.bonusHours };
   if (r.isMilestone) {
-    return `🎉 ${r.miningStreak}-дневный стрик! +${r.bonusHours}h${r.unlockedThemes.length > 0 ? ' и новый скин!' : ''}`;
+    return fill(t('hub.loginMilestone'), values) + (r.unlockedThemes.length > 0 ? t('hub.loginNewSkin') : '');
   }
-  return `+${r.bonusHours}h за вход (стрик: ${r.miningStreak}d)`;
+  return fill(t('hub.loginBonus'), values);
 }
 
 /** Claims the daily log-in bonus: streak and themes always, toast and balance when hours were granted. */

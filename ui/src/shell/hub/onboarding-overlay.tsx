@@ -1,7 +1,9 @@
+import { fill, useT } from '../../base/i18n';
 import { ONBOARDING_STEPS, useOnboardingStore } from './onboarding-store';
 
 /** The two steps; loaded by the shell only when a step is due. */
 export function OnboardingOverlay() {
+  const t = useT();
   const step = useOnboardingStore((s) => s.step);
   const next = useOnboardingStore((s) => s.next);
   const finish = useOnboardingStore((s) => s.finish);
@@ -23,41 +25,39 @@ export function OnboardingOverlay() {
               <span className="onboarding-art-plus">+1h</span>
             </div>
             <h2 id="onboarding-title" className="onboarding-title">
-              Play games, earn hours
+              {t('onboarding.playTitle')}
             </h2>
             <p className="onboarding-text">
-              Each minute spent in a game adds hours to your bank. Hours fuel automining — it runs in the background, even
-              when you're not playing.
+              {t('onboarding.playText')}
             </p>
           </>
         ) : (
           <>
             <ProgressRing />
             <h2 id="onboarding-title" className="onboarding-title">
-              Start automining
+              {t('onboarding.mineTitle')}
             </h2>
             <p className="onboarding-text">
-              Tap Start in the Mining tab. The hub will mine TORQ automatically — keep coming back for your daily Fortune
-              Cookie to grow your streak and unlock new themes.
+              {t('onboarding.mineText')}
             </p>
           </>
         )}
         <div className="onboarding-actions">
           <button type="button" className="btn btn-ghost" onClick={finish}>
-            Skip
+            {t('onboarding.skip')}
           </button>
           {step === 1 ? (
             <button type="button" className="btn btn-primary" onClick={next}>
-              Continue →
+              {t('onboarding.continue')}
             </button>
           ) : (
             <button type="button" className="btn btn-primary" onClick={finish}>
-              Start mining
+              {t('onboarding.done')}
             </button>
           )}
         </div>
         <p className="onboarding-count">
-          Step {step} of {ONBOARDING_STEPS}
+          {fill(t('onboarding.count'), { step, n: ONBOARDING_STEPS })}
         </p>
       </div>
     </div>

@@ -60,7 +60,7 @@ describe('onboarding', () => {
     act(() => button('Continue →')?.click());
     expect(host.textContent).toContain('Start automining');
     expect(host.querySelectorAll('.onboarding-mark.is-done')).toHaveLength(1);
-    act(() => button('Start mining')?.click());
+    act(() => button('Got it')?.click());
     expect(host.textContent).toBe('');
     expect(useOnboardingStore.getState().completed).toBe(true);
   });

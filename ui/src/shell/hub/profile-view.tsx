@@ -7,8 +7,7 @@ import { useHoursStore, useMiningStore } from '../../mining';
 import { GearGlyph } from './home-view';
 import { MusicCardSlot, SettingsScreenSlot, SkinsPanelSlot } from './slots';
 import { useCountUp } from '../../base/use-count-up';
-
-const thousands = new Intl.NumberFormat('en-US', { maximumFractionDigits: 0 });
+import { fill, formatFixedIn, useLocale, useT } from '../../base/i18n';
 
 /**
  * Reads the miner's all-time tap count the server keeps (`tapSum`); null when it has no answer.
@@ -22,6 +21,7 @@ async function fetchServerTaps(walletName: string): Promise<number | null> {
 }
 
 export function ProfileView({ initialSettingsOpen }: { initialSettingsOpen: boolean }) {
+  const t = useT();
   const [settingsOpen, setSettingsOpen] = useState(initialSettingsOpen);
   const openSettings = () => {
     SoundEngine.play('uiClick');
@@ -31,8 +31,8 @@ export function ProfileView({ initialSettingsOpen }: { initialSettingsOpen: bool
   if (settingsOpen) {
     return (
       <section className="hub-view profile-view">
-        <button type="button" className="btn btn-small btn-ghost back-btn" aria-label="Back to profile" onClick={() => setSettingsOpen(false)}>
-          ← Back
+        <button type="button" className="btn btn-small btn-ghost back-btn" aria-label={t('profile.backLabel')} onClick={() => setSettingsOpen(false)}>
+          {t('profile.back')}
         </button>
         <SettingsScreenSlot />
       </section>
@@ -42,6 +42,8 @@ export function ProfileView({ initialSettingsOpen }: { initialSettingsOpen: bool
 }
 
 function ProfileMain({ onOpenSettings }: { onOpenSettings(): void }) {
+  const t = useT();
+  const locale = useLocale();
   const user = useAuthStore((s) => s.user);
   const logout = useAuthStore((s) => s.logout);
   const balance = useHoursStore((s) => s.balance);
@@ -71,16 +73,18 @@ function ProfileMain({ onOpenSettings }: { onOpenSettings(): void }) {
 
   const lifetime = Math.max(0, totalEarned);
   const today = Math.min(Math.max(0, earnedToday), lifetime);
+  // One precision for both, so that today never reads more than the total it is part of.
+  const earnedDecimals = lifetime < 10 ? 2 : lifetime < 100 ? 1 : 0;
   const bank = useCountUp(balance, 1100, balance < 100 ? 1 : 0);
-  const lifetimeShown = useCountUp(lifetime, 900, lifetime < 100 ? 1 : 0);
+  const lifetimeShown = useCountUp(lifetime, 900, earnedDecimals);
   const tapsShown = useCountUp(serverTaps ?? storeTaps, 1100, 0);
-  const todayShown = useCountUp(today, 700, today < 10 ? 2 : 0);
+  const todayShown = useCountUp(today, 700, earnedDecimals);
 
   return (
     <section className="hub-view profile-view">
       <header className="view-head">
-        <h1 className="view-title">Profile</h1>
-        <button type="button" className="icon-btn" aria-label="Settings" onClick={onOpenSettings}>
+        <h1 className="view-title">{t('profile.title')}</h1>
+        <button type="button" className="icon-btn" aria-label={t('profile.settings')} onClick={onOpenSettings}>
           <GearGlyph />
         </button>
       </header>
@@ -90,31 +94,30 @@ function ProfileMain({ onOpenSettings }: { onOpenSettings(): void }) {
           {walletName ? walletName[0].toUpperCase() : '?'}
         </div>
         <div className="identity-who">
-          <span className="identity-name">{walletName || 'guest'}</span>
-          {cookieStreak > 0 && <span className="identity-streak">🔥 {cookieStreak}-day streak</span>}
+          <span className="identity-name">{walletName || t('profile.guest')}</span>
+          {cookieStreak > 0 && <span className="identity-streak">{fill(t('profile.streak'), { n: cookieStreak })}</span>}
         </div>
         <div className="identity-bank">
-          <span className="identity-bank-label">Hour bank</span>
+          <span className="identity-bank-label">{t('profile.hourBank')}</span>
           <span className="identity-bank-value">
-            {bank.toFixed(balance < 100 ? 1 : 0)}
-            <small>h</small>
+            {formatFixedIn(locale, bank, balance < 100 ? 1 : 0)}
+            <small>{t('mining.hoursUnit')}</small>
           </span>
-          <span className="identity-bank-fuel">≈ {thousands.format(Math.round(balance * 60))} min fuel</span>
+          <span className="identity-bank-fuel">{fill(t('profile.minFuel'), { n: formatFixedIn(locale, Math.round(balance * 60), 0) })}</span>
         </div>
       </div>
 
       <div className="stat-tiles">
-        <StatTile label="Lifetime" value={lifetimeShown.toFixed(lifetime < 100 ? 1 : 0)} unit="h" />
-        <StatTile label="Total taps" value={thousands.format(tapsShown)} />
-        <StatTile label="Today" value={todayShown.toFixed(today < 10 ? 2 : 0)} unit="h" />
+        <StatTile label={t('profile.earnedTotal')} value={formatFixedIn(locale, lifetimeShown, earnedDecimals)} unit={t('mining.hoursUnit')} />
+        {/* The network's all-time count when it answers, else what this device sent. */}
+        <StatTile label={serverTaps !== null ? t('profile.totalTaps') : t('mining.tapsSent')} value={formatFixedIn(locale, tapsShown, 0)} />
+        <StatTile label={t('profile.earnedToday')} value={formatFixedIn(locale, todayShown, earnedDecimals)} unit={t('mining.hoursUnit')} />
       </div>
 
       {cookieStreak > 0 && (
         <div className="card row-card">
-          <span>🥠 Cookie Streak</span>
-          <strong>
-            {cookieStreak} {cookieStreak === 1 ? 'day' : 'days'}
-          </strong>
+          <span>{t('profile.cookieStreak')}</span>
+          <strong>{fill(t(cookieStreak === 1 ? 'profile.day' : 'profile.days'), { n: cookieStreak })}</strong>
         </div>
       )}
 
@@ -123,7 +126,7 @@ function ProfileMain({ onOpenSettings }: { onOpenSettings(): void }) {
 
       <div className="profile-actions">
         <button type="button" className="btn" onClick={onOpenSettings}>
-          <span aria-hidden="true">⚙</span> Settings
+          <span aria-hidden="true">⚙</span> {t('profile.settings')}
         </button>
         <button
           type="button"
@@ -133,7 +136,7 @@ function ProfileMain({ onOpenSettings }: { onOpenSettings(): void }) {
             logout();
           }}
         >
-          ↪ Logout
+          {t('profile.logout')}
         </button>
       </div>
     </section>

@@ -6,7 +6,7 @@ import { useUpdateInfo } from '../../desktop/update';
 import { switchMusic, useMusicOn } from '../../media';
 import { SoundEngine } from '../../base';
 import { useHoursStore } from '../../mining';
-import { useLocaleStore, useT } from '../../base/i18n';
+import { formatFixedIn, useLocale, useLocaleStore, useT } from '../../base/i18n';
 import { KeyTransferDialog, type KeyTransferMode } from './key-transfer/key-transfer-dialog';
 import { useNotifySubscription, type NotifyState } from './notify-subscription';
 import { TEXT_SCALES, useTextScaleStore, type TextScale } from './text-scale-store';
@@ -19,11 +19,6 @@ const COPIED_MS = 1500;
 /** Long values as their first 8 and last 6 characters. */
 export function shortenValue(value: string): string {
   return value.length > 16 ? `${value.slice(0, 8)}…${value.slice(-6)}` : value;
-}
-
-function useBilingual(): (en: string, ru: string) => string {
-  const locale = useLocaleStore((s) => s.locale);
-  return (en, ru) => (locale === 'ru' ? ru : en);
 }
 
 export function SettingsScreen() {
@@ -51,7 +46,7 @@ export function SettingsScreen() {
       <Section title={t('settings.advanced')}>
         {user?.miningKeys?.deep_link ? (
           <ActionRow
-            label="Re-confirm keys"
+            label={t('settings.reconfirmKeys')}
             onPress={() => {
               click();
               useAuthStore.getState().reconfirmKeys();
@@ -59,14 +54,14 @@ export function SettingsScreen() {
           />
         ) : null}
         <ActionRow
-          label="Show keys QR"
+          label={t('settings.showKeysQr')}
           onPress={() => {
             click();
             setDialog('show');
           }}
         />
         <ActionRow
-          label="Scan keys QR"
+          label={t('settings.scanKeysQr')}
           onPress={() => {
             click();
             setDialog('scan');
@@ -126,6 +121,7 @@ function CopyRow({ label, value }: { label: string; value: string }) {
 
 function AccountSection() {
   const t = useT();
+  const locale = useLocale();
   const user = useAuthStore((s) => s.user);
   const balance = useHoursStore((s) => s.balance);
   const totalEarned = useHoursStore((s) => s.totalEarned);
@@ -135,11 +131,15 @@ function AccountSection() {
       {user?.minerAddress ? <CopyRow label={t('settings.miner')} value={user.minerAddress} /> : null}
       <div className="settings-row">
         <span className="settings-label">{t('settings.hours')}</span>
-        <span className="settings-value">{balance.toFixed(2)} h</span>
+        <span className="settings-value">
+          {formatFixedIn(locale, balance, 2)} {t('mining.hoursUnit')}
+        </span>
       </div>
       <div className="settings-row">
-        <span className="settings-label">Total earned</span>
-        <span className="settings-value">{totalEarned.toFixed(2)} h</span>
+        <span className="settings-label">{t('settings.totalEarned')}</span>
+        <span className="settings-value">
+          {formatFixedIn(locale, totalEarned, 2)} {t('mining.hoursUnit')}
+        </span>
       </div>
     </Section>
   );
@@ -180,8 +180,8 @@ function AudioSection() {
   useEffect(() => SoundEngine.onSfxVolumeChange((v) => setSfx(v > 0)), []);
   return (
     <Section title={t('settings.audio')}>
-      <SwitchRow label="Music" on={music} onToggle={() => switchMusic(!music)} />
-      <SwitchRow label="SFX" on={sfx} onToggle={() => SoundEngine.setSfxVolume(sfx ? 0 : SFX_ON_VOLUME)} />
+      <SwitchRow label={t('settings.music')} on={music} onToggle={() => switchMusic(!music)} />
+      <SwitchRow label={t('settings.sfx')} on={sfx} onToggle={() => SoundEngine.setSfxVolume(sfx ? 0 : SFX_ON_VOLUME)} />
     </Section>
   );
 }
@@ -218,9 +218,10 @@ function TextSizeSection() {
   );
 }
 
+// Each language is named in its own words, whichever is chosen.
 const LANGUAGES = [
-  { code: 'en', label: 'English' },
-  { code: 'ru', label: 'Русский' },
+  { code: 'en', label: 'settings.langEn' },
+  { code: 'ru', label: 'settings.langRu' },
 ];
 
 function LanguageSection() {
@@ -240,7 +241,7 @@ function LanguageSection() {
               useLocaleStore.getState().setLocale(code);
             }}
           >
-            {label}
+            {t(label)}
           </button>
         ))}
       </div>
@@ -250,27 +251,20 @@ function LanguageSection() {
 
 function NotificationsSection({ wallet }: { wallet: string }) {
   const t = useT();
-  const say = useBilingual();
   const [open, setOpen] = useState(false);
   const { state, error, subscribe } = useNotifySubscription(wallet);
 
   const buttonText: Record<NotifyState, string> = {
     idle: t('settings.openTg'),
-    loading: say('Preparing link…', 'Готовлю ссылку…'),
-    ready: say('✓ Opening Telegram', '✓ Открываю Telegram'),
+    loading: t('settings.tgPreparing'),
+    ready: t('settings.tgOpening'),
     pg_missing: t('settings.openTg'),
     error: t('settings.openTg'),
   };
   const message: Partial<Record<NotifyState, string>> = {
-    pg_missing: say(
-      'Wait a minute and try again — we are registering your mining address in the background (required for TORQ tracking).',
-      'Подождите минуту и попробуйте снова — мы регистрируем ваш адрес майнинга в фоне (это нужно для учёта TORQ).',
-    ),
-    error: say('Subscription failed: ', 'Не удалось подписаться: ') + (error || 'unknown'),
-    ready: say(
-      'Open Telegram — the bot will confirm your subscription. Link is valid for 10 minutes.',
-      'Откройте Telegram — бот подтвердит подписку. Ссылка действует 10 минут.',
-    ),
+    pg_missing: t('settings.tgPgMissing'),
+    error: t('settings.tgFailed') + (error || t('settings.tgUnknown')),
+    ready: t('settings.tgReady'),
   };
 
   return (
@@ -305,22 +299,21 @@ function NotificationsSection({ wallet }: { wallet: string }) {
 }
 
 function PrivacySection() {
-  const say = useBilingual();
+  const t = useT();
   const [statsOn, setStatsOn] = useState(() => !isAnalyticsOptedOut());
   const { suppressed, setSuppressed } = useUpdateInfo();
   return (
-    <Section title="Privacy & Data">
+    <Section title={t('settings.privacy')}>
       <SwitchRow
-        label="Anonymous usage stats"
+        label={t('settings.stats')}
         note={
           <>
-            Helps us see which features people use and fix bugs faster. Only the app version, the platform (web,
-            Deskapp or APK) and event names such as <code>mining_started</code> and <code>game_opened</code> are sent.
-            No mining keys, addresses, balances, or chat content. ~5 KB of traffic per day.
+            {t('settings.statsNote1')} <code>mining_started</code> {t('settings.statsNote2')} <code>game_opened</code>
+            {t('settings.statsNote3')}
           </>
         }
         on={statsOn}
-        title={statsOn ? 'Tap to opt out' : 'Tap to opt in'}
+        title={statsOn ? t('settings.optOut') : t('settings.optIn')}
         onToggle={() => {
           try {
             setAnalyticsOptOut(statsOn);
@@ -331,13 +324,10 @@ function PrivacySection() {
         }}
       />
       <SwitchRow
-        label={say('Update notifications', 'Уведомления об обновлениях')}
-        note={say(
-          'Show a banner when a new version is out. Critical (forced) updates are always shown regardless.',
-          'Показывать баннер, когда выходит новая версия. Критические (обязательные) обновления показываются всегда.',
-        )}
+        label={t('settings.updates')}
+        note={t('settings.updatesNote')}
         on={!suppressed}
-        title={suppressed ? 'Tap to enable' : 'Tap to mute'}
+        title={suppressed ? t('settings.tapToEnable') : t('settings.tapToMute')}
         onToggle={() => setSuppressed(!suppressed)}
       />
     </Section>

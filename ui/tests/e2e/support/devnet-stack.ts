@@ -265,7 +265,7 @@ export async function signInAndApprove(page: Page, origin: string, walletName: s
 export async function dismissHubWelcome(page: Page, options: { onboarding?: boolean } = {}): Promise<void> {
   const dismissers = [
     page.getByRole('dialog').getByRole('button', { name: 'Close' }),
-    page.getByRole('button', { name: 'Позже — найду в Skins' }),
+    page.locator('.gift-later'),
     ...(options.onboarding !== false ? [page.getByRole('dialog').getByRole('button', { name: 'Skip' })] : []),
   ];
   const deadline = Date.now() + 30_000;

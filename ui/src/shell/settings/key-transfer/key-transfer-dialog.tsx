@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useAuthStore } from '../../../account';
 import { QrCode } from '../../../account/sign-in';
-import { useT } from '../../../base/i18n';
+import { fill, t as currentText, useT } from '../../../base/i18n';
 import { useCopyFlash } from '../../../base/use-copy-flash';
 import { listenWindowHidden } from '../../../desktop';
 import { openCamera, scanFrames, type CameraScan } from './camera-scanner';
@@ -80,10 +80,10 @@ function ShowKeys({ onClose }: { onClose: () => void }) {
   if (!keys) {
     return (
       <>
-        <h3 className="kt-title">No keys to share</h3>
-        <p className="kt-text">You need to confirm mining keys before showing a QR.</p>
+        <h3 className="kt-title">{t('keys.noneTitle')}</h3>
+        <p className="kt-text">{t('keys.noneText')}</p>
         <button type="button" className="btn btn-primary kt-wide" onClick={onClose}>
-          OK
+          {t('keys.ok')}
         </button>
       </>
     );
@@ -91,23 +91,21 @@ function ShowKeys({ onClose }: { onClose: () => void }) {
   const code = encodeTransferText(keys, clock.ts);
   return (
     <>
-      <h3 className="kt-title">Show on the new device</h3>
+      <h3 className="kt-title">{t('keys.showTitle')}</h3>
       <div className="kt-qr">
         <QrCode
           text={code}
           size={216}
           level="M"
           dark="#050405"
-          label="Key transfer QR"
-          loading={<span className="kt-qr-loading">Loading QR…</span>}
+          label={t('keys.qrLabel')}
+          loading={<span className="kt-qr-loading">{t('keys.qrLoading')}</span>}
         />
       </div>
       <p className="kt-text">
-        Open Tapquarry on the other device → Settings → Scan QR.
+        {t('keys.showHint')}
         <br />
-        <span className="kt-countdown">
-          Refreshes every 60s. {clock.left}s until refresh.
-        </span>
+        <span className="kt-countdown">{fill(t('keys.refresh'), { n: clock.left })}</span>
       </p>
       <div className="kt-actions">
         {/* For a desktop without a camera: the text goes over by paste. */}
@@ -115,7 +113,7 @@ function ShowKeys({ onClose }: { onClose: () => void }) {
           {copied ? t('keys.copied') : t('keys.copyCode')}
         </button>
         <button type="button" className="btn btn-ghost" onClick={onClose}>
-          Close
+          {t('keys.close')}
         </button>
       </div>
     </>
@@ -218,7 +216,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
         stream = await openCamera();
       } catch (err) {
         if (cancelled) return;
-        setError(`Camera not available: ${messageOf(err)}. Use manual paste below.`);
+        setError(fill(currentText('keys.cameraUnavailable'), { message: messageOf(err) }));
         setView('paste');
         return;
       }
@@ -247,7 +245,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
         <p className="kt-text">{fill(t('keys.switchBody'))}</p>
         <div className="kt-actions">
           <button type="button" className="btn btn-ghost" onClick={onClose}>
-            Cancel
+            {t('keys.cancel')}
           </button>
           <button type="button" className="btn btn-primary" onClick={() => void runImport(pending)}>
             {fill(t('keys.switch'))}
@@ -267,7 +265,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
         <div className="kt-done-mark" aria-hidden="true">
           ✅
         </div>
-        <h3 className="kt-title">Keys imported</h3>
+        <h3 className="kt-title">{t('keys.imported')}</h3>
       </div>
     );
   }
@@ -275,10 +273,9 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
   if (view === 'paste') {
     return (
       <>
-        <h3 className="kt-title">Paste QR text</h3>
+        <h3 className="kt-title">{t('keys.pasteTitle')}</h3>
         <p className="kt-text">
-          The camera scanner is not available. On the other device, long-press the QR text, choose Copy, and paste it
-          here.
+          {t('keys.pasteText')}
         </p>
         <textarea
           className="kt-paste"
@@ -297,7 +294,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
         )}
         <div className="kt-actions">
           <button type="button" className="btn btn-ghost" onClick={onClose}>
-            Cancel
+            {t('keys.cancel')}
           </button>
           <button
             type="button"
@@ -308,7 +305,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
               importText(pasted.trim());
             }}
           >
-            Import
+            {t('keys.import')}
           </button>
         </div>
       </>
@@ -317,7 +314,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
 
   return (
     <>
-      <h3 className="kt-title">Point camera at QR</h3>
+      <h3 className="kt-title">{t('keys.pointCamera')}</h3>
       <video ref={videoRef} className="kt-video" muted playsInline />
       {error && (
         <p className="kt-error" role="alert">
@@ -325,7 +322,7 @@ function ScanKeys({ onClose }: { onClose: () => void }) {
         </p>
       )}
       <button type="button" className="btn btn-ghost kt-wide" onClick={onClose}>
-        Cancel
+        {t('keys.cancel')}
       </button>
     </>
   );

@@ -68,10 +68,10 @@ export function checkTransferText(text: unknown, nowSeconds: number): TransferCh
 }
 
 export function transferFailureMessage(reason: TransferFailure): string {
-  if (reason === 'expired') return 'QR expired. Ask the other device to regenerate.';
-  if (reason === 'wrong_prefix') return 'Not a Tapquarry QR. Check that you are scanning the right code.';
+  if (reason === 'expired') return t('keys.expired');
+  if (reason === 'wrong_prefix') return t('keys.wrongPrefix');
   if (reason === 'clock_ahead') return t('keys.clockAhead');
-  return 'QR malformed. Try regenerating.';
+  return t('keys.malformed');
 }
 
 /** The JSON the auth store's key import reads. */
