@@ -10,8 +10,8 @@ export const MAX_BUNDLE_UNPACKED_BYTES = 64 * 1024 * 1024;
 /** Text compresses 5–20×; a ratio past this on a sizeable entry is a decompression bomb. */
 export const MAX_COMPRESSION_RATIO = 100;
 const RATIO_CHECK_FROM_BYTES = 64 * 1024;
-/** Compressed bytes inflated between two returns to the page (deflate gives at most ~4 MiB for them). */
-const INFLATE_SLICE_BYTES = 4 * 1024;
+/** Compressed bytes inflated between two returns to the page (deflate gives at most ~1 MiB for them). */
+const INFLATE_SLICE_BYTES = 1024;
 /** Bytes checksummed between two returns to the page. */
 const CRC_SLICE_BYTES = 1024 * 1024;
 
