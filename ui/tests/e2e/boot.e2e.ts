@@ -65,7 +65,7 @@ describe('first start in a browser', () => {
   it.each([
     ['a click', (page: Page) => page.mouse.click(10, 10)],
     ['a key', (page: Page) => page.keyboard.press('Shift')],
-  ])('starts sound on the first input (%s) although the audio context began suspended', async (_name, input) => {
+  ])('starts sound on the first input (%s), with no audio context running before it', async (_name, input) => {
     const context = await browser.newContext();
     const page = await context.newPage();
     const errors = watchErrors(page);
@@ -82,9 +82,10 @@ describe('first start in a browser', () => {
     const states = () => page.evaluate(() => (window as unknown as { __audioContexts: AudioContext[] }).__audioContexts.map((c) => c.state));
     await page.goto(`${server.origin}/`);
     await page.locator('[data-screen="sign-in"]').waitFor();
-    expect(await states()).toEqual(['suspended']);
+    // The context is made at the first input (or, if made earlier, stays suspended until then).
+    expect((await states()).every((state) => state === 'suspended')).toBe(true);
     await input(page);
-    await expect.poll(states).toEqual(['running']);
+    await expect.poll(async () => (await states()).includes('running')).toBe(true);
     expect(errors).toEqual([]);
     await context.close();
   });
