@@ -125,7 +125,7 @@ export async function startGameStage(): Promise<GameStage> {
   return {
     devnet,
     context,
-    open: (gameId, options) => openInHarness(context, harness.origin, devnet.origin, gameId, options),
+    open: (gameId, options) => openInHarness(context, harness.origin, devnet.origin, devnet.gamesOrigin, gameId, options),
     async close() {
       await browser.close();
       await harness.close();
@@ -136,12 +136,15 @@ export async function startGameStage(): Promise<GameStage> {
 
 /**
  * Opens the harness page (served from `harnessOrigin`) framing the game devnet serves, as the hub's runner
- * would: another origin than the hub, the same sandbox. `query` is added to the game's address.
+ * would: another origin than the hub, the same sandbox. The game comes from devnet's games origin, as in the
+ * browser hub: devnet refuses to frame a game from its main origin for a page of the same site.
+ * `query` is added to the game's address.
  */
 export async function openInHarness(
   context: BrowserContext,
   harnessOrigin: string,
   devnetOrigin: string,
+  gamesOrigin: string,
   gameId: string,
   { wallet = '', query = '', locale = 'en', wager = 'accept' }: HarnessOptions = {},
 ): Promise<{ page: Page; frame: Frame }> {
@@ -149,7 +152,7 @@ export async function openInHarness(
   // The hub posts a game's board scores as the wallet's owner; so does the harness, through the test.
   await page.exposeFunction('harnessSubmitScore', (path: string, score: number) =>
     signedWrite(devnetOrigin, wallet, `/api${path}`, { walletName: wallet, score }).then(() => true, () => false));
-  const game = `${devnetOrigin}/games/${gameId}/index.html?v=${Date.now()}${query ? `&${query}` : ''}`;
+  const game = `${gamesOrigin}/games/${gameId}/index.html?v=${Date.now()}${query ? `&${query}` : ''}`;
   const params = new URLSearchParams({ game, wallet, api: `${devnetOrigin}/api`, locale, wager });
   await page.goto(`${harnessOrigin}/game-harness.html?${params}`);
   const handle = await page.waitForSelector('#game');
