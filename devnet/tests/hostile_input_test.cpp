@@ -120,7 +120,8 @@ TEST(HostileInput, HeadAnswersAndRefusalsCarryNoBody) {
     };
     const row rows[] = {
         {"HEAD /api/health", "HTTP/1.1 200", true},
-        {"HEAD /nowhere", "HTTP/1.1 404", true},
+        // Under /api/: elsewhere the hub's page answers unknown paths when a built UI is served.
+        {"HEAD /api/nowhere", "HTTP/1.1 404", true},
         {"HEAD /graphql", "HTTP/1.1 405", true},
         {"HEAD /api/%zz", "HTTP/1.1 400", false},
     };
