@@ -62,7 +62,7 @@ describe('game hub', () => {
     expect(await page.evaluate(() => localStorage.getItem('tapquarry-installed-games') ?? '')).not.toContain('zip-slip');
   });
 
-  it('installs Star Tap with progress, plays a round, and devnet credits the hours and the score', async () => {
+  it('installs Star Tap with progress, plays a round, and devnet credits a guest the hours but ranks no score', async () => {
     const card = page.locator('[data-game-id="star-tap"]');
     // A slow line, so that the download takes a few seconds and its progress can be watched.
     const cdp = await page.context().newCDPSession(page);
@@ -96,9 +96,9 @@ describe('game hub', () => {
     const score = Number((await page.locator('.game-result__score').textContent())?.replace(/\D/g, ''));
     expect(score).toBeGreaterThan(0);
     await expect.poll(totalEarned, { timeout: 10_000 }).toBeGreaterThanOrEqual(before + 1);
-    await expect
-      .poll(async () => (await api<{ myValue: number }>(`/leaders?metric=taps&wallet=${WALLET}`)).myValue, { timeout: 10_000 })
-      .toBe(score);
+    // A play-only name holds no key: it earns hours but is never ranked (signed writes), so the
+    // score stays off the taps board.
+    expect((await api<{ myValue: number }>(`/leaders?metric=taps&wallet=${WALLET}`)).myValue).toBe(0);
 
     await page.getByRole('button', { name: '← Back to Hub' }).click();
     await runner.waitFor({ state: 'detached' });
