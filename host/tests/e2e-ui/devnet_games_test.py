@@ -84,15 +84,15 @@ class DevnetGamesTest(DevnetHostTestCase):
         finally:
             host.switch_to_top()
 
-        # A 30 s round: then the result card, and devnet has the hours (30 s is one hour) and the score.
+        # A 30 s round: then the result card, and devnet has the hours (30 s is one hour).
         host.wait_for(".game-result", timeout=60)
         time.sleep(0.5)  # the card's fade-in
         host.screenshot(os.path.join(RESULTS, "host-game-result.png"))
         score = int("".join(ch for ch in host.find(".game-result__score").text if ch.isdigit()))
         self.assertGreater(score, 0)
         wait_until(lambda: self.total_earned() >= before + 1, "the round's hours on devnet")
-        wait_until(lambda: self.api(f"/leaders?metric=taps&wallet={WALLET}")["myValue"] == score,
-                   "the round's score on devnet")
+        # A play-only name holds no mining key: it earns hours but is never ranked.
+        self.assertEqual(self.api(f"/leaders?metric=taps&wallet={WALLET}")["myValue"], 0)
         host.button("← Back to Hub").click()
         host.wait_gone(RUNNER)
         self.assertEqual(host.url, "tapquarry://app/")
