@@ -24,7 +24,27 @@ export interface UnpackOptions {
   nextTask?: () => Promise<void>;
 }
 
-export type UnpackBundle = (bytes: Uint8Array, options?: UnpackOptions) => Promise<BundleFiles>;
+export interface StreamOptions extends UnpackOptions {
+  /** The download's expected length, to size the buffer once. */
+  sizeHint?: number;
+  /** Called with each file as soon as it has passed the checks of its own header, before the bundle is whole. */
+  onEntry?: (path: string, data: Uint8Array) => void;
+}
+
+/**
+ * A bundle read while it downloads. Entries are checked and inflated as their bytes arrive, but only
+ * `finish` decides: it reads the whole archive as `UnpackBundle` does, taking a streamed entry only where
+ * the central directory declares exactly what the stream read, and reading every other entry again.
+ */
+export interface BundleStream {
+  push(chunk: Uint8Array): Promise<void>;
+  /** The files (those taken from the stream are the same arrays `onEntry` was given), or a refusal. */
+  finish(): Promise<BundleFiles>;
+}
+
+export type UnpackBundle = ((bytes: Uint8Array, options?: UnpackOptions) => Promise<BundleFiles>) & {
+  stream(options?: StreamOptions): BundleStream;
+};
 
 /** Why an entry name is unsafe, or null when it may become a stored path. */
 export function unsafeEntryReason(name: string): string | null {
@@ -173,7 +193,7 @@ function dataSpans(bytes: Uint8Array, entries: DirectoryEntry[], directoryAt: nu
 
 async function inflateEntry(
   InflateStream: typeof Inflate,
-  entry: DirectoryEntry,
+  entry: { name: string; size: number },
   packed: Uint8Array,
   nextTask: () => Promise<void>,
 ): Promise<Uint8Array> {
@@ -206,7 +226,21 @@ async function inflateEntry(
   return out;
 }
 
-async function unpack(InflateStream: typeof Inflate, bytes: Uint8Array, options: UnpackOptions): Promise<BundleFiles> {
+/** An entry read from its local header alone, by the header's position. */
+interface StreamedEntry {
+  method: number;
+  crc: number;
+  packedSize: number;
+  size: number;
+  data: Uint8Array;
+}
+
+async function unpack(
+  InflateStream: typeof Inflate,
+  bytes: Uint8Array,
+  options: UnpackOptions,
+  streamed: ReadonlyMap<number, StreamedEntry> = new Map(),
+): Promise<BundleFiles> {
   const nextTask = options.nextTask ?? nextTaskOfPage;
   const { entries, directoryAt } = readDirectory(bytes);
   const files = entries.filter((e) => !e.name.endsWith('/')); // folder entries carry no data
@@ -222,6 +256,12 @@ async function unpack(InflateStream: typeof Inflate, bytes: Uint8Array, options:
   const out: BundleFiles = new Map();
   for (const entry of files) {
     const packed = spans.get(entry)!;
+    // The same local header and the same declared method, sizes and checksum: the stream checked these bytes already.
+    const early = streamed.get(entry.headerAt);
+    if (early && early.method === entry.method && early.crc === entry.crc && early.packedSize === entry.packedSize && early.size === entry.size) {
+      out.set(entry.name, early.data);
+      continue;
+    }
     let data: Uint8Array;
     if (entry.method === 0) {
       if (entry.packedSize !== entry.size) refuse(`entry "${entry.name}" does not match its declared size`);
@@ -235,15 +275,117 @@ async function unpack(InflateStream: typeof Inflate, bytes: Uint8Array, options:
   return out;
 }
 
+/**
+ * Reads local headers and their data in order as the bytes arrive. It never refuses: at the first thing
+ * it cannot take on trust (a data descriptor, a failed check, anything unusual) it stops, and the entries
+ * from there on are read by `unpack` once the bundle is whole.
+ */
+class EntryStream {
+  private buffer: Uint8Array;
+  private length = 0;
+  private at = 0;
+  private stopped = false;
+  private unpacked = 0;
+  private readonly names = new Set<string>();
+  private readonly nextTask: () => Promise<void>;
+  readonly entries = new Map<number, StreamedEntry>();
+
+  constructor(
+    private readonly InflateStream: typeof Inflate,
+    private readonly options: StreamOptions,
+  ) {
+    const hint = options.sizeHint ?? 0;
+    this.buffer = new Uint8Array(hint > 0 && hint <= MAX_BUNDLE_UNPACKED_BYTES ? hint : 64 * 1024);
+    this.nextTask = options.nextTask ?? nextTaskOfPage;
+  }
+
+  bytes(): Uint8Array {
+    return this.buffer.subarray(0, this.length);
+  }
+
+  async push(chunk: Uint8Array): Promise<void> {
+    if (this.length + chunk.length > this.buffer.length) {
+      const grown = new Uint8Array(Math.max(this.buffer.length * 2, this.length + chunk.length));
+      grown.set(this.bytes());
+      this.buffer = grown;
+    }
+    this.buffer.set(chunk, this.length);
+    this.length += chunk.length;
+    while (!this.stopped && (await this.nextEntry()));
+  }
+
+  /** Reads the entry at `at` if its bytes are all here; false when it must wait for more or has stopped. */
+  private async nextEntry(): Promise<boolean> {
+    const at = this.at;
+    if (at + 30 > this.length) return false;
+    const view = new DataView(this.buffer.buffer, this.buffer.byteOffset, this.length);
+    if (view.getUint32(at, true) !== LOCAL_HEADER) return this.stop(); // the directory, or something else
+    const flags = view.getUint16(at + 6, true);
+    const method = view.getUint16(at + 8, true);
+    const entry = {
+      method,
+      crc: view.getUint32(at + 14, true),
+      packedSize: view.getUint32(at + 18, true),
+      size: view.getUint32(at + 22, true),
+    };
+    const nameLength = view.getUint16(at + 26, true);
+    const start = at + 30 + nameLength + view.getUint16(at + 28, true);
+    const end = start + entry.packedSize;
+    // encrypted, or sizes only after the data: left to the whole read
+    if (flags & 0b1001 || (method !== 0 && method !== 8) || (method === 0 && entry.packedSize !== entry.size)) return this.stop();
+    if (end > this.length) return false;
+    const name = new TextDecoder('utf-8', { fatal: false }).decode(this.buffer.subarray(at + 30, at + 30 + nameLength));
+    this.unpacked += entry.size;
+    if (
+      unsafeEntryReason(name) ||
+      this.names.has(name) ||
+      this.names.size >= MAX_BUNDLE_ENTRIES ||
+      this.unpacked > MAX_BUNDLE_UNPACKED_BYTES ||
+      (entry.size > RATIO_CHECK_FROM_BYTES && entry.size > entry.packedSize * MAX_COMPRESSION_RATIO)
+    ) {
+      return this.stop();
+    }
+    this.names.add(name);
+    this.at = end;
+    if (name.endsWith('/')) return true; // a folder carries no data
+    const packed = this.buffer.subarray(start, end);
+    let data: Uint8Array;
+    try {
+      data = method === 0 ? packed.slice() : await inflateEntry(this.InflateStream, { name, size: entry.size }, packed, this.nextTask);
+      if ((await crc32InSlices(data, this.nextTask)) !== entry.crc) return this.stop();
+    } catch {
+      return this.stop();
+    }
+    this.entries.set(at, { ...entry, data });
+    this.options.onEntry?.(name, data);
+    return true;
+  }
+
+  private stop(): false {
+    this.stopped = true;
+    return false;
+  }
+}
+
 /** The ZIP reader is a separate chunk, fetched by the first installation. Every failure is a refusal. */
 export async function loadBundleReader(): Promise<UnpackBundle> {
   const { Inflate: InflateStream } = await import('fflate');
-  return async (bytes, options = {}) => {
+  const asRefusal = async (reading: () => Promise<BundleFiles>) => {
     try {
-      return await unpack(InflateStream, bytes, options);
+      return await reading();
     } catch (err) {
       if (err instanceof BundleRefused) throw err;
       throw new Error(`Bundle refused: invalid zip data (${err instanceof Error ? err.message : String(err)})`, { cause: err });
     }
   };
+  const read = (bytes: Uint8Array, options: UnpackOptions = {}) => asRefusal(() => unpack(InflateStream, bytes, options));
+  return Object.assign(read, {
+    stream(options: StreamOptions = {}): BundleStream {
+      const stream = new EntryStream(InflateStream, options);
+      return {
+        push: (chunk) => stream.push(chunk),
+        finish: () => asRefusal(() => unpack(InflateStream, stream.bytes(), options, stream.entries)),
+      };
+    },
+  });
 }

@@ -5,7 +5,7 @@
 import { getApiBase, getGamesOrigin } from '../base';
 import { isDesktopHost } from '../desktop';
 import { contentTypeFor } from './content-types';
-import { idbDeletePrefix, idbGetFile, idbListKeys, idbPutFiles } from './files-idb';
+import { idbDelete, idbDeletePrefix, idbGetFile, idbListKeys, idbPutFiles } from './files-idb';
 import { forgetInstall, getInstalled } from './registry';
 import { sweepGameKeys } from './storage-sweep';
 import type { MusicTrack } from './types';
@@ -57,16 +57,66 @@ function objectUrlFor(key: string, blob: Blob): string {
 export async function storeGameFiles(id: string, files: Map<string, Uint8Array>): Promise<void> {
   if (hasCacheStorage()) {
     const cache = await caches.open(gameCacheName(id));
-    await Promise.all(
-      [...files].map(([path, bytes]) => {
-        const headers = { 'Content-Type': contentTypeFor(path) };
-        return cache.put(gameFileKey(id, path), new Response(bytes as Uint8Array<ArrayBuffer>, { headers }));
-      }),
-    );
+    await Promise.all([...files].map(([path, bytes]) => cache.put(gameFileKey(id, path), responseOf(path, bytes))));
     return;
   }
+  if (files.size === 0) return;
   await idbPutFiles([...files].map(([path, bytes]) => [idbKey(id, path), bytes] as [string, Uint8Array]));
 }
+
+/**
+ * Stores an installation's files. Files checked before the bundle is whole are handed over early and
+ * stored at once, while the rest downloads, but only for a game with nothing stored yet: a refused
+ * bundle then leaves nothing behind, as before, and an update never mixes two versions.
+ */
+export interface GameFileWriter {
+  early(path: string, bytes: Uint8Array): void;
+  /** Stores the bundle's files (an early file handed over as the same array is not written twice) and drops early files it lacks. */
+  finish(files: Map<string, Uint8Array>): Promise<void>;
+  /** Removes what was stored early. */
+  abandon(): Promise<void>;
+}
+
+export async function openGameFileWriter(id: string): Promise<GameFileWriter> {
+  const cache = hasCacheStorage();
+  const fresh = cache ? !(await caches.has(gameCacheName(id))) : (await idbListKeys(`${id}/`)).length === 0;
+  const stored = new Map<string, Uint8Array>();
+  const writes: Promise<unknown>[] = [];
+  let opened: Promise<Cache> | undefined;
+  const openCache = () => (opened ??= caches.open(gameCacheName(id)));
+  const putEarly = (path: string, bytes: Uint8Array): Promise<unknown> =>
+    cache ? openCache().then((c) => c.put(gameFileKey(id, path), responseOf(path, bytes))) : idbPutFiles([[idbKey(id, path), bytes]]);
+  return {
+    early(path, bytes) {
+      if (!fresh) return;
+      stored.set(path, bytes);
+      const write = putEarly(path, bytes);
+      write.catch(() => {}); // reported by finish
+      writes.push(write);
+    },
+    async finish(files) {
+      await Promise.all(writes);
+      await storeGameFiles(id, new Map([...files].filter(([path, bytes]) => stored.get(path) !== bytes)));
+      const extra = [...stored.keys()].filter((path) => !files.has(path));
+      if (extra.length === 0) return;
+      if (cache) {
+        const c = await openCache();
+        await Promise.all(extra.map((path) => c.delete(gameFileKey(id, path))));
+      } else {
+        await Promise.all(extra.map((path) => idbDelete(idbKey(id, path))));
+      }
+    },
+    async abandon() {
+      if (!fresh) return;
+      await Promise.allSettled(writes);
+      if (cache) await caches.delete(gameCacheName(id));
+      else await idbDeletePrefix(`${id}/`);
+    },
+  };
+}
+
+const responseOf = (path: string, bytes: Uint8Array) =>
+  new Response(bytes as Uint8Array<ArrayBuffer>, { headers: { 'Content-Type': contentTypeFor(path) } });
 
 /** Relative paths stored for the game. */
 export async function listGameFiles(id: string): Promise<string[]> {
