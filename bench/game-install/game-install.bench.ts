@@ -12,7 +12,8 @@ import { launchChromium } from '../../ui/tests/e2e/support/browser';
 import { startDevnetStack } from '../../ui/tests/e2e/support/devnet-stack';
 import type { GameCatalogEntry } from '../../ui/src/games/types';
 
-const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 21);
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 40);
+const DETAIL_ROUNDS = 7;
 const quantile = (xs: number[], q: number) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
 const median = (xs: number[]) => quantile(xs, 0.5);
 const ms = (x: number) => `${x.toFixed(1)} ms`;
@@ -82,6 +83,8 @@ it('game-install', async () => {
         times[name].push(round[name]);
       }
       for (const store of ['cache', 'idb'] as const) overhead[store].push((round[store]! - round.floor!) / round.floor!);
+    }
+    for (let i = 0; i < DETAIL_ROUNDS; i += 1) {
       steps.push(await page.evaluate(([u, id]) => (window as never as BenchWindow).bench.steps(u, id), [url, largest.id] as const));
       launch.push(await page.evaluate(([id, origin]) => (window as never as BenchWindow).bench.launch(id, origin), [game.id, stack.gamesOrigin] as const));
     }
@@ -89,8 +92,8 @@ it('game-install', async () => {
     const spread = (xs: number[], as: (x: number) => string) => `[${as(quantile(xs, 0.25))}, ${as(quantile(xs, 0.75))}]`;
     const line = (label: string, store: 'cache' | 'idb') => {
       const o = overhead[store];
-      const overMedians = median(times[store]) / median(times.floor) - 1;
-      return `${label} ${ms(median(times[store]))} ${spread(times[store], ms)}   over the floor: ${pct(overMedians)} (round by round ${pct(median(o))} ${spread(o, pct)})`;
+      const over = (q: number) => pct(quantile(times[store], q) / quantile(times.floor, q) - 1);
+      return `${label} ${ms(median(times[store]))} ${spread(times[store], ms)}   over the floor: ${over(0.5)} (fastest quarter ${over(0.25)}, fastest tenth ${over(0.1)}; round by round ${pct(median(o))} ${spread(o, pct)})`;
     };
     process.stdout.write(
       [

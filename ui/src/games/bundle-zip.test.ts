@@ -39,7 +39,19 @@ function headerFields(zip: Uint8Array): Array<[number, 2 | 4]> {
 /** Reads the archive as a download would bring it, cut at random places; `early` holds what came before the end. */
 async function readStreamed(read: UnpackBundle, zip: Uint8Array, random: () => number) {
   const early = new Map<string, Uint8Array>();
-  const stream = read.stream({ ...quick, sizeHint: random() < 0.5 ? zip.length : undefined, onEntry: (path, data) => early.set(path, data) });
+  const stream = read.stream({
+    ...quick,
+    sizeHint: random() < 0.5 ? zip.length : undefined,
+    onEntry: (path) => {
+      const written: Uint8Array[] = [];
+      return {
+        write: (bytes) => void written.push(bytes.slice()),
+        // what was written as it came is the whole file
+        end: (data) => void (expect(Buffer.concat(written).equals(Buffer.from(data))).toBe(true), early.set(path, data)),
+        abort: () => {},
+      };
+    },
+  });
   for (let at = 0; at < zip.length; ) {
     const next = Math.min(zip.length, at + 1 + Math.floor(random() * 3000));
     await stream.push(zip.subarray(at, next));

@@ -8,6 +8,7 @@ import { contentTypeFor } from './content-types';
 import { idbDelete, idbDeletePrefix, idbGetFile, idbListKeys, idbPutFiles } from './files-idb';
 import { forgetInstall, getInstalled } from './registry';
 import { sweepGameKeys } from './storage-sweep';
+import type { EntrySink } from './bundle-zip';
 import type { MusicTrack } from './types';
 
 export const GAME_CACHE_PREFIX = 'tapquarry-game-';
@@ -65,13 +66,14 @@ export async function storeGameFiles(id: string, files: Map<string, Uint8Array>)
 }
 
 /**
- * Stores an installation's files. Files checked before the bundle is whole are handed over early and
- * stored at once, while the rest downloads, but only for a game with nothing stored yet: a refused
- * bundle then leaves nothing behind, as before, and an update never mixes two versions.
+ * Stores an installation's files. A file the bundle reader is checking before the bundle is whole is
+ * written as its bytes come, while the rest downloads, but only for a game with nothing stored yet: a
+ * refused bundle then leaves nothing behind, as before, and an update never mixes two versions.
  */
 export interface GameFileWriter {
-  early(path: string, bytes: Uint8Array): void;
-  /** Stores the bundle's files (an early file handed over as the same array is not written twice) and drops early files it lacks. */
+  /** Where an early file's bytes go, or undefined when it is stored only at the end. */
+  early(path: string): EntrySink | undefined;
+  /** Stores the bundle's files (an early file ended with the same array is not written twice) and drops early files it lacks. */
   finish(files: Map<string, Uint8Array>): Promise<void>;
   /** Removes what was stored early. */
   abandon(): Promise<void>;
@@ -82,18 +84,52 @@ export async function openGameFileWriter(id: string): Promise<GameFileWriter> {
   const fresh = cache ? !(await caches.has(gameCacheName(id))) : (await idbListKeys(`${id}/`)).length === 0;
   const stored = new Map<string, Uint8Array>();
   const writes: Promise<unknown>[] = [];
+  const open = new Set<EntrySink>();
   let opened: Promise<Cache> | undefined;
   const openCache = () => (opened ??= caches.open(gameCacheName(id)));
-  const putEarly = (path: string, bytes: Uint8Array): Promise<unknown> =>
-    cache ? openCache().then((c) => c.put(gameFileKey(id, path), responseOf(path, bytes))) : idbPutFiles([[idbKey(id, path), bytes]]);
+  const track = (write: Promise<unknown>) => {
+    write.catch(() => {}); // reported by finish
+    writes.push(write);
+  };
+
+  /** Cache Storage takes the body as a stream: the file is written while it downloads and kept only if it ends. */
+  function cacheSink(path: string): EntrySink {
+    let body!: ReadableStreamDefaultController<Uint8Array>;
+    let aborted = false;
+    const stream = new ReadableStream<Uint8Array>({ start: (controller) => void (body = controller) });
+    track(openCache().then((c) => c.put(gameFileKey(id, path), responseOf(path, stream)).catch((err) => {
+      if (!aborted) throw err;
+    })));
+    const sink: EntrySink = {
+      write: (bytes) => body.enqueue(bytes),
+      end(data) {
+        open.delete(sink);
+        stored.set(path, data);
+        body.close();
+      },
+      abort() {
+        open.delete(sink);
+        aborted = true;
+        body.error(new Error('file not taken'));
+      },
+    };
+    open.add(sink);
+    return sink;
+  }
+
+  function idbSink(path: string): EntrySink {
+    return {
+      write() {},
+      end(data) {
+        stored.set(path, data);
+        track(idbPutFiles([[idbKey(id, path), data]]));
+      },
+      abort() {},
+    };
+  }
+
   return {
-    early(path, bytes) {
-      if (!fresh) return;
-      stored.set(path, bytes);
-      const write = putEarly(path, bytes);
-      write.catch(() => {}); // reported by finish
-      writes.push(write);
-    },
+    early: (path) => (fresh ? (cache ? cacheSink(path) : idbSink(path)) : undefined),
     async finish(files) {
       await Promise.all(writes);
       await storeGameFiles(id, new Map([...files].filter(([path, bytes]) => stored.get(path) !== bytes)));
@@ -108,6 +144,7 @@ export async function openGameFileWriter(id: string): Promise<GameFileWriter> {
     },
     async abandon() {
       if (!fresh) return;
+      for (const sink of [...open]) sink.abort();
       await Promise.allSettled(writes);
       if (cache) await caches.delete(gameCacheName(id));
       else await idbDeletePrefix(`${id}/`);
@@ -115,8 +152,8 @@ export async function openGameFileWriter(id: string): Promise<GameFileWriter> {
   };
 }
 
-const responseOf = (path: string, bytes: Uint8Array) =>
-  new Response(bytes as Uint8Array<ArrayBuffer>, { headers: { 'Content-Type': contentTypeFor(path) } });
+const responseOf = (path: string, body: Uint8Array | ReadableStream<Uint8Array>) =>
+  new Response(body as BodyInit, { headers: { 'Content-Type': contentTypeFor(path) } });
 
 /** Relative paths stored for the game. */
 export async function listGameFiles(id: string): Promise<string[]> {

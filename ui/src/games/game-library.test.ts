@@ -217,6 +217,16 @@ describe('installation', () => {
     expect(await listGameFiles('g')).toEqual(['index.html']);
   });
 
+  it.each(['Cache Storage', 'IndexedDB'] as const)('%s: installs a bundle whose first header misstates a checksum the directory has right', async (store) => {
+    const { installBundle } = await inStore(store);
+    const { readGameFile } = await import('./file-store');
+    const zip = zipOf({ 'index.html': 'page', 'a.js': 'a' });
+    new DataView(zip.buffer).setUint32(14, 0x12345678, true); // the first local header's CRC-32, which the directory does not share
+    serveBundles({ g: zip }, { chunks: 8 });
+    await installBundle(entryFor('g'));
+    expect(new TextDecoder().decode((await readGameFile('g', 'index.html'))!)).toBe('page');
+  });
+
   it.each(['Cache Storage', 'IndexedDB'] as const)('%s: a refused first install leaves no file behind', async (store) => {
     const { useGameLibraryStore, listGameFiles } = await inStore(store);
     serveBundles({ g: withDeclaredSize(zipOf({ 'index.html': 'v2', 'a.js': 'a2' }), 1) }, { chunks: 8 });

@@ -58,7 +58,7 @@ export async function installBundle(
   const entryPage = entry.trackCount !== undefined || entry.id === MUSIC_PACK_ID ? 'manifest.json' : 'index.html';
   const [read, writer] = await Promise.all([reader, openGameFileWriter(entry.id)]);
   try {
-    const stream = read.stream({ entryPage, sizeHint: total, onEntry: (path, data) => writer.early(path, data) });
+    const stream = read.stream({ entryPage, sizeHint: total, onEntry: (path) => writer.early(path) });
     await download(res, total, stream, onProgress);
     await writer.finish(await stream.finish());
   } catch (err) {
