@@ -3,7 +3,7 @@
 // bundle reader with all its checks, nothing stored) in the same page, and the time from opening a
 // game's frame to its game:ready.
 import { execSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { build } from 'vite';
@@ -22,7 +22,7 @@ type BenchWindow = {
     floor(url: string): Promise<number>;
     install(entry: unknown, store: 'cache' | 'idb'): Promise<number>;
     steps(url: string, id: string): Promise<{ fetch: number; unzip: number; cache: number; idb: number }>;
-    launch(id: string): Promise<number>;
+    launch(id: string, gamesOrigin: string): Promise<number>;
   };
 };
 
@@ -30,7 +30,7 @@ async function buildPage(): Promise<string> {
   const outDir = mkdtempSync(join(tmpdir(), 'bench-game-install-'));
   await build({
     root: resolve(__dirname, 'page'),
-    base: '/bench/',
+    base: '/',
     configFile: false,
     logLevel: 'error',
     // The page sits outside ui/, so the one bare import it makes itself is pointed at ui's copy.
@@ -43,7 +43,9 @@ async function buildPage(): Promise<string> {
 
 it('game-install', async () => {
   const pageDir = await buildPage();
-  const stack = await startDevnetStack([], { withUi: false });
+  // devnet serves the page itself, so it is a page of devnet's origin like the hub: the bundles are
+  // same-origin requests and the games origin is framed as from the hub.
+  const stack = await startDevnetStack(['--ui-dir', pageDir], { withUi: false });
   const browser = await launchChromium();
   try {
     const catalog = (await (await fetch(`${stack.origin}/api/games`)).json()) as { games: GameCatalogEntry[] };
@@ -51,13 +53,7 @@ it('game-install', async () => {
     const game = catalog.games.filter((g) => !g.trackCount).reduce((a, b) => (b.bundleSize > a.bundleSize ? b : a));
 
     const page = await browser.newPage();
-    // The bench page is served as if it were devnet's, so the bundles are same-origin requests.
-    await page.route(`${stack.origin}/bench/**`, (route) => {
-      const path = new URL(route.request().url()).pathname.replace(/^\/bench\/?/, '') || 'index.html';
-      const type = path.endsWith('.js') ? 'text/javascript' : 'text/html';
-      route.fulfill({ body: readFileSync(join(pageDir, path)), contentType: type });
-    });
-    await page.goto(`${stack.origin}/bench/index.html`);
+    await page.goto(`${stack.origin}/index.html`);
     await page.waitForFunction(() => 'bench' in window);
 
     const url = largest.bundleUrl;
@@ -86,7 +82,7 @@ it('game-install', async () => {
       }
       for (const store of ['cache', 'idb'] as const) overhead[store].push((round[store]! - round.floor!) / round.floor!);
       steps.push(await page.evaluate(([u, id]) => (window as never as BenchWindow).bench.steps(u, id), [url, largest.id] as const));
-      launch.push(await page.evaluate((id) => (window as never as BenchWindow).bench.launch(id), game.id));
+      launch.push(await page.evaluate(([id, origin]) => (window as never as BenchWindow).bench.launch(id, origin), [game.id, stack.gamesOrigin] as const));
     }
     const f = median(times.floor);
     const pct = (x: number) => `${(x * 100).toFixed(0)}%`;

@@ -44,7 +44,7 @@ const bench = {
     const t0 = performance.now();
     const bytes = await readAll(url);
     const t1 = performance.now();
-    const files = read(bytes);
+    const files = await read(bytes);
     const t2 = performance.now();
     const store = async (form: Store) => {
       useStore(form);
@@ -75,8 +75,8 @@ const bench = {
     useStore('cache');
     return elapsed;
   },
-  /** A frame on the game's entry page until it announces itself with game:ready. */
-  launch(id: string): Promise<number> {
+  /** A frame on the game's entry page, from the games origin as in the hub, until its game:ready. */
+  launch(id: string, gamesOrigin: string): Promise<number> {
     return new Promise((resolve, reject) => {
       const frame = document.createElement('iframe');
       frame.setAttribute('sandbox', 'allow-scripts allow-same-origin');
@@ -91,7 +91,7 @@ const bench = {
         resolve(elapsed);
       };
       window.addEventListener('message', onMessage);
-      frame.src = `/games/${id}/index.html?v=${Date.now()}`;
+      frame.src = `${gamesOrigin}/games/${id}/index.html?v=${Date.now()}`;
       document.body.appendChild(frame);
     });
   },
