@@ -12,8 +12,10 @@ import { launchChromium } from '../../ui/tests/e2e/support/browser';
 import { startDevnetStack } from '../../ui/tests/e2e/support/devnet-stack';
 import type { GameCatalogEntry } from '../../ui/src/games/types';
 
-const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 40);
+const DETAIL_ROUNDS = 7;
+const quantile = (xs: number[], q: number) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
+const median = (xs: number[]) => quantile(xs, 0.5);
 const ms = (x: number) => `${x.toFixed(1)} ms`;
 const load = () => execSync('uptime').toString().trim().replace(/^.*load/, 'load');
 
@@ -81,28 +83,31 @@ it('game-install', async () => {
         times[name].push(round[name]);
       }
       for (const store of ['cache', 'idb'] as const) overhead[store].push((round[store]! - round.floor!) / round.floor!);
+    }
+    for (let i = 0; i < DETAIL_ROUNDS; i += 1) {
       steps.push(await page.evaluate(([u, id]) => (window as never as BenchWindow).bench.steps(u, id), [url, largest.id] as const));
       launch.push(await page.evaluate(([id, origin]) => (window as never as BenchWindow).bench.launch(id, origin), [game.id, stack.gamesOrigin] as const));
     }
-    const f = median(times.floor);
     const pct = (x: number) => `${(x * 100).toFixed(0)}%`;
+    const spread = (xs: number[], as: (x: number) => string) => `[${as(quantile(xs, 0.25))}, ${as(quantile(xs, 0.75))}]`;
     const line = (label: string, store: 'cache' | 'idb') => {
       const o = overhead[store];
-      return `${label} ${ms(median(times[store]))}   over the floor: ${pct(median(o))} [${pct(Math.min(...o))}, ${pct(Math.max(...o))}] (target ≤ 30%)`;
+      const over = (q: number) => pct(quantile(times[store], q) / quantile(times.floor, q) - 1);
+      return `${label} ${ms(median(times[store]))} ${spread(times[store], ms)}   over the floor: ${over(0.5)} (fastest quarter ${over(0.25)}, fastest tenth ${over(0.1)}; round by round ${pct(median(o))} ${spread(o, pct)})`;
     };
     process.stdout.write(
       [
-        `== game-install (${largest.id}, ${(largest.bundleSize / 1024).toFixed(0)} KB, ${ROUNDS} rounds; medians, [lowest, highest] of the rounds)`,
+        `== game-install (${largest.id}, ${(largest.bundleSize / 1024).toFixed(0)} KB, ${ROUNDS} rounds; medians, [middle half] of the rounds; target ≤ 30% over the floor)`,
         `${loadBefore} (before)`,
-        `floor (fetch + bundle checks, nothing stored)   ${ms(f)}`,
-        line('installBundle to ready, Cache Storage       ', 'cache'),
-        line('installBundle to ready, IndexedDB           ', 'idb'),
+        `floor (download read and checked as installed, nothing stored)  ${ms(median(times.floor))} ${spread(times.floor, ms)}`,
+        line('installBundle to ready, Cache Storage (browser)          ', 'cache'),
+        line('installBundle to ready, IndexedDB (desktop host)         ', 'idb'),
         `where the time goes, step by step on one download: fetch ${ms(median(steps.map((x) => x.fetch)))}, ` +
           `read ${ms(median(steps.map((x) => x.unzip)))}, store in Cache Storage ${ms(median(steps.map((x) => x.cache)))}, ` +
           `in IndexedDB ${ms(median(steps.map((x) => x.idb)))}`,
         ...(['cache', 'idb'] as const).map((store) => {
           const share = steps.map((x) => x[store] / (x.fetch + x.unzip));
-          return `  storing in ${store === 'cache' ? 'Cache Storage' : 'IndexedDB    '} as a share of its own fetch + read: ${pct(median(share))} [${pct(Math.min(...share))}, ${pct(Math.max(...share))}]`;
+          return `  storing alone in ${store === 'cache' ? 'Cache Storage' : 'IndexedDB    '} as a share of fetch + read: ${pct(median(share))} ${spread(share, pct)}`;
         }),
         `launch to game:ready (${game.id})        ${ms(median(launch))}`,
         `${load()} (after)`,
