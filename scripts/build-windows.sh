@@ -12,7 +12,7 @@ deps="$(WINDOWS_DEPS_DIR="$build_dir/windows-deps" scripts/windows-deps.sh)"
 cmake -S . -B "$windows_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_settings[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DTAPQUARRY_WINDOWS_DEPS="$deps/prefix" \
   -DTAPQUARRY_WEBVIEW2_SDK="$(readlink -f "$deps/webview2-sdk")" -DTAPQUARRY_COMPONENTS=host \
-  -DTAPQUARRY_ASSET_PACKER="$build_dir/host/tools/asset_packer" -DUI_DIST="$root/ui/dist" \
+  -DTAPQUARRY_ASSET_PACKER="$build_dir/host/tools/asset_packer" -DTAPQUARRY_NATIVE_BUILD="$build_dir" -DUI_DIST="$root/ui/dist" \
   -DTAPQUARRY_WINDOWS_OUTPUT="$build_dir/windows" > "$windows_build.configure.log" 2>&1 \
   || { cat "$windows_build.configure.log"; exit 1; }
 cmake --build "$build_dir" --target asset_packer -j "$jobs"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the Windows build needs beyond the MinGW-w64 toolchain, kept in a cache folder under build/:
-# - brotli's decoder (the asset table) and GoogleTest (unit tests), cross-built from Debian's source
-#   packages (`apt-get source`, deb-src entry added by the bootstrap);
+# - brotli's decoder (the asset table), libsodium (update signatures) and GoogleTest (unit tests),
+#   cross-built from Debian's source packages (`apt-get source`, deb-src entry added by the bootstrap);
 # - the WebView2 SDK (headers, WebView2Loader.dll) from NuGet, at a pinned version.
 # Prints the folder's path; quick once everything is there.
 set -euo pipefail
@@ -54,6 +54,36 @@ EOF
   mv "$build/libbrotlidec.a" "$prefix/lib/"
 }
 
+# libsodium, static: the update service verifies Ed25519 signatures with it, as on Linux. Built the
+# way its own Visual Studio project does (every C file, the prepared version.h), so no autotools run;
+# without the CPU-feature macros only the portable implementations are compiled in.
+build_libsodium() {
+  [ -f "$prefix/lib/libsodium.a" ] && return
+  local src build
+  src="$(debian_source libsodium)"
+  build="$deps_dir/libsodium-build"
+  log "cross-building libsodium"
+  rm -rf "$build" && mkdir -p "$build/include/sodium" "$prefix/lib/pkgconfig" "$prefix/include"
+  cp "$src/builds/msvc/version.h" "$build/include/sodium/version.h"
+  (cd "$src/src/libsodium" && find . -name '*.c' | sort) | xargs -P "$jobs" -I{} sh -c '
+    object="$1/$(echo "$2" | sed "s|^\./||; s|/|_|g; s|\.c$|.o|")"
+    x86_64-w64-mingw32-gcc-posix -O2 -DSODIUM_STATIC -DNATIVE_LITTLE_ENDIAN -DCONFIGURED=1 -DHAVE_TI_MODE \
+      -DTLS=_Thread_local -I"$1/include/sodium" \
+      -I"$3/include/sodium" -I"$3/include" -c "$3/$2" -o "$object"' _ "$build" {} "$src/src/libsodium"
+  x86_64-w64-mingw32-ar rcs "$build/libsodium.a" "$build"/*.o
+  cp -r "$src/src/libsodium/include/sodium.h" "$src/src/libsodium/include/sodium" "$prefix/include/"
+  cp "$build/include/sodium/version.h" "$prefix/include/sodium/"
+  cat > "$prefix/lib/pkgconfig/libsodium.pc" <<EOF
+prefix=$prefix
+Name: libsodium
+Description: libsodium (static, cross-built for Windows)
+Version: $(sed -n 's/^Version: //p' "$src"/../*.dsc)
+Libs: -L\${prefix}/lib -lsodium -ladvapi32
+Cflags: -I\${prefix}/include -DSODIUM_STATIC
+EOF
+  mv "$build/libsodium.a" "$prefix/lib/"
+}
+
 build_googletest() {
   [ -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ] && return
   local src build
@@ -93,6 +123,7 @@ fetch_webview2_sdk() {
 }
 
 build_brotli
+build_libsodium
 build_googletest
 link_nlohmann_json
 fetch_webview2_sdk

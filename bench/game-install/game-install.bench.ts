@@ -3,7 +3,7 @@
 // bundle reader with all its checks, nothing stored) in the same page, and the time from opening a
 // game's frame to its game:ready.
 import { execSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { build } from 'vite';
@@ -12,8 +12,10 @@ import { launchChromium } from '../../ui/tests/e2e/support/browser';
 import { startDevnetStack } from '../../ui/tests/e2e/support/devnet-stack';
 import type { GameCatalogEntry } from '../../ui/src/games/types';
 
-const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 40);
+const DETAIL_ROUNDS = 7;
+const quantile = (xs: number[], q: number) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
+const median = (xs: number[]) => quantile(xs, 0.5);
 const ms = (x: number) => `${x.toFixed(1)} ms`;
 const load = () => execSync('uptime').toString().trim().replace(/^.*load/, 'load');
 
@@ -22,7 +24,7 @@ type BenchWindow = {
     floor(url: string): Promise<number>;
     install(entry: unknown, store: 'cache' | 'idb'): Promise<number>;
     steps(url: string, id: string): Promise<{ fetch: number; unzip: number; cache: number; idb: number }>;
-    launch(id: string): Promise<number>;
+    launch(id: string, gamesOrigin: string): Promise<number>;
   };
 };
 
@@ -30,7 +32,7 @@ async function buildPage(): Promise<string> {
   const outDir = mkdtempSync(join(tmpdir(), 'bench-game-install-'));
   await build({
     root: resolve(__dirname, 'page'),
-    base: '/bench/',
+    base: '/',
     configFile: false,
     logLevel: 'error',
     // The page sits outside ui/, so the one bare import it makes itself is pointed at ui's copy.
@@ -43,7 +45,9 @@ async function buildPage(): Promise<string> {
 
 it('game-install', async () => {
   const pageDir = await buildPage();
-  const stack = await startDevnetStack([], { withUi: false });
+  // devnet serves the page itself, so it is a page of devnet's origin like the hub: the bundles are
+  // same-origin requests and the games origin is framed as from the hub.
+  const stack = await startDevnetStack(['--ui-dir', pageDir], { withUi: false });
   const browser = await launchChromium();
   try {
     const catalog = (await (await fetch(`${stack.origin}/api/games`)).json()) as { games: GameCatalogEntry[] };
@@ -51,13 +55,7 @@ it('game-install', async () => {
     const game = catalog.games.filter((g) => !g.trackCount).reduce((a, b) => (b.bundleSize > a.bundleSize ? b : a));
 
     const page = await browser.newPage();
-    // The bench page is served as if it were devnet's, so the bundles are same-origin requests.
-    await page.route(`${stack.origin}/bench/**`, (route) => {
-      const path = new URL(route.request().url()).pathname.replace(/^\/bench\/?/, '') || 'index.html';
-      const type = path.endsWith('.js') ? 'text/javascript' : 'text/html';
-      route.fulfill({ body: readFileSync(join(pageDir, path)), contentType: type });
-    });
-    await page.goto(`${stack.origin}/bench/index.html`);
+    await page.goto(`${stack.origin}/index.html`);
     await page.waitForFunction(() => 'bench' in window);
 
     const url = largest.bundleUrl;
@@ -85,28 +83,31 @@ it('game-install', async () => {
         times[name].push(round[name]);
       }
       for (const store of ['cache', 'idb'] as const) overhead[store].push((round[store]! - round.floor!) / round.floor!);
-      steps.push(await page.evaluate(([u, id]) => (window as never as BenchWindow).bench.steps(u, id), [url, largest.id] as const));
-      launch.push(await page.evaluate((id) => (window as never as BenchWindow).bench.launch(id), game.id));
     }
-    const f = median(times.floor);
+    for (let i = 0; i < DETAIL_ROUNDS; i += 1) {
+      steps.push(await page.evaluate(([u, id]) => (window as never as BenchWindow).bench.steps(u, id), [url, largest.id] as const));
+      launch.push(await page.evaluate(([id, origin]) => (window as never as BenchWindow).bench.launch(id, origin), [game.id, stack.gamesOrigin] as const));
+    }
     const pct = (x: number) => `${(x * 100).toFixed(0)}%`;
+    const spread = (xs: number[], as: (x: number) => string) => `[${as(quantile(xs, 0.25))}, ${as(quantile(xs, 0.75))}]`;
     const line = (label: string, store: 'cache' | 'idb') => {
       const o = overhead[store];
-      return `${label} ${ms(median(times[store]))}   over the floor: ${pct(median(o))} [${pct(Math.min(...o))}, ${pct(Math.max(...o))}] (target ≤ 30%)`;
+      const over = (q: number) => pct(quantile(times[store], q) / quantile(times.floor, q) - 1);
+      return `${label} ${ms(median(times[store]))} ${spread(times[store], ms)}   over the floor: ${over(0.5)} (fastest quarter ${over(0.25)}, fastest tenth ${over(0.1)}; round by round ${pct(median(o))} ${spread(o, pct)})`;
     };
     process.stdout.write(
       [
-        `== game-install (${largest.id}, ${(largest.bundleSize / 1024).toFixed(0)} KB, ${ROUNDS} rounds; medians, [lowest, highest] of the rounds)`,
+        `== game-install (${largest.id}, ${(largest.bundleSize / 1024).toFixed(0)} KB, ${ROUNDS} rounds; medians, [middle half] of the rounds; target ≤ 30% over the floor)`,
         `${loadBefore} (before)`,
-        `floor (fetch + bundle checks, nothing stored)   ${ms(f)}`,
-        line('installBundle to ready, Cache Storage       ', 'cache'),
-        line('installBundle to ready, IndexedDB           ', 'idb'),
+        `floor (download read and checked as installed, nothing stored)  ${ms(median(times.floor))} ${spread(times.floor, ms)}`,
+        line('installBundle to ready, Cache Storage (browser)          ', 'cache'),
+        line('installBundle to ready, IndexedDB (desktop host)         ', 'idb'),
         `where the time goes, step by step on one download: fetch ${ms(median(steps.map((x) => x.fetch)))}, ` +
           `read ${ms(median(steps.map((x) => x.unzip)))}, store in Cache Storage ${ms(median(steps.map((x) => x.cache)))}, ` +
           `in IndexedDB ${ms(median(steps.map((x) => x.idb)))}`,
         ...(['cache', 'idb'] as const).map((store) => {
           const share = steps.map((x) => x[store] / (x.fetch + x.unzip));
-          return `  storing in ${store === 'cache' ? 'Cache Storage' : 'IndexedDB    '} as a share of its own fetch + read: ${pct(median(share))} [${pct(Math.min(...share))}, ${pct(Math.max(...share))}]`;
+          return `  storing alone in ${store === 'cache' ? 'Cache Storage' : 'IndexedDB    '} as a share of fetch + read: ${pct(median(share))} ${spread(share, pct)}`;
         }),
         `launch to game:ready (${game.id})        ${ms(median(launch))}`,
         `${load()} (after)`,

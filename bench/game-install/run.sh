@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Game installation in Chromium against devnet: the largest bundle's install time into each form of the
-# game file store next to its floor, and launch to game:ready. BENCH_ROUNDS (default 7) sets the rounds.
+# game file store next to its floor, and launch to game:ready. BENCH_ROUNDS (default 40) sets the rounds.
 # Builds devnet and the game bundles when they are missing or stale (needs a configured build: make).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"

@@ -1,24 +1,30 @@
 // Runs in Chromium on devnet's origin: the real installation into either store next to its floor,
 // and a game's start.
-import { loadBundleReader } from '../../../ui/src/games/bundle-zip';
+import { loadBundleReader, type BundleStream } from '../../../ui/src/games/bundle-zip';
 import { deleteGameData, hasCacheStorage, storeGameFiles } from '../../../ui/src/games/file-store';
-import { installBundle, joinChunks } from '../../../ui/src/games/install-bundle';
+import { installBundle } from '../../../ui/src/games/install-bundle';
 import type { GameCatalogEntry } from '../../../ui/src/games/types';
 
 type Store = 'cache' | 'idb';
 
-async function readAll(url: string): Promise<Uint8Array> {
+/** Every chunk of the download, in order, to `take` (made once the reply's length is known). */
+async function download(url: string, taker: (length: number) => (chunk: Uint8Array) => unknown): Promise<void> {
   const res = await fetch(url);
+  const take = taker(Number(res.headers.get('content-length')));
   const reader = res.body!.getReader();
-  const chunks: Uint8Array[] = [];
-  let length = 0;
   for (;;) {
     const { done, value } = await reader.read();
-    if (done) break;
-    chunks.push(value);
-    length += value.length;
+    if (done) return;
+    await take(value);
   }
-  return joinChunks(chunks, length);
+}
+
+async function readAll(url: string): Promise<Uint8Array> {
+  const chunks: Uint8Array[] = [];
+  await download(url, () => (chunk) => chunks.push(chunk));
+  const out = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
+  chunks.reduce((at, c) => (out.set(c, at), at + c.length), 0);
+  return out;
 }
 
 // The desktop host's private scheme has no Cache Storage: hiding it here sends the store to its
@@ -31,11 +37,16 @@ function useStore(store: Store): void {
 }
 
 const bench = {
-  /** Fetch the bytes and read the bundle with every check of an installation, storing nothing. */
+  /** The download read as an installation reads it, every check included, storing nothing. */
   async floor(url: string): Promise<number> {
     const start = performance.now();
     const read = await loadBundleReader();
-    await read(await readAll(url));
+    let stream: BundleStream | undefined;
+    await download(url, (length) => {
+      stream = read.stream({ sizeHint: length });
+      return (chunk) => stream!.push(chunk);
+    });
+    await stream!.finish();
     return performance.now() - start;
   },
   /** The installation's steps one by one on a single download: fetch, read, store in each form. */
@@ -44,7 +55,7 @@ const bench = {
     const t0 = performance.now();
     const bytes = await readAll(url);
     const t1 = performance.now();
-    const files = read(bytes);
+    const files = await read(bytes);
     const t2 = performance.now();
     const store = async (form: Store) => {
       useStore(form);
@@ -75,8 +86,8 @@ const bench = {
     useStore('cache');
     return elapsed;
   },
-  /** A frame on the game's entry page until it announces itself with game:ready. */
-  launch(id: string): Promise<number> {
+  /** A frame on the game's entry page, from the games origin as in the hub, until its game:ready. */
+  launch(id: string, gamesOrigin: string): Promise<number> {
     return new Promise((resolve, reject) => {
       const frame = document.createElement('iframe');
       frame.setAttribute('sandbox', 'allow-scripts allow-same-origin');
@@ -91,7 +102,7 @@ const bench = {
         resolve(elapsed);
       };
       window.addEventListener('message', onMessage);
-      frame.src = `/games/${id}/index.html?v=${Date.now()}`;
+      frame.src = `${gamesOrigin}/games/${id}/index.html?v=${Date.now()}`;
       document.body.appendChild(frame);
     });
   },

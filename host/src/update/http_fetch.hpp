@@ -1,6 +1,7 @@
 #pragma once
-// Downloads for the update service over libcurl: https with verified certificates, plain http only
-// to a loopback address and only when the build allows it (devnet), capped in size and time.
+// Downloads for the update service (libcurl on Linux, WinHTTP on Windows): https with verified
+// certificates, plain http only to a loopback address and only when the build allows it (devnet),
+// redirects only to https, capped in size and time.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -117,7 +117,11 @@ result<minisign_signature> parse_signature(std::string_view text) {
 }
 
 result<file_digest> digest_file(const std::filesystem::path& file) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(std::fopen(file.string().c_str(), "rb"), &std::fclose);
+#ifdef _WIN32
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(::_wfopen(file.c_str(), L"rb"), &std::fclose);
+#else
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(std::fopen(file.c_str(), "rb"), &std::fclose);
+#endif
   if (!input) return error{"cannot read " + file.filename().string()};
   // One pass in large blocks straight into the hash; stdio's own buffer would only add a copy.
   std::setvbuf(input.get(), nullptr, _IONBF, 0);

@@ -1,26 +1,19 @@
 #include "signed_update_service.hpp"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "download_dir.hpp"
+#include "progress_messages.hpp"
 
 namespace tapquarry::update {
 
 namespace {
 
 using json = nlohmann::json;
-
-json describe(const release& offered, const std::string& running_version) {
-  return json{{"available", true},
-              {"currentVersion", running_version},
-              {"version", offered.version},
-              {"date", offered.pub_date.empty() ? json(nullptr) : json(offered.pub_date)},
-              {"body", offered.notes},
-              {"rawJson", offered.manifest}};
-}
 
 // This copy can update itself: it runs from an install tree and trusts a key.
 result<install_tree> updatable_tree(const update_settings& settings, const std::filesystem::path& executable) {
@@ -79,7 +72,7 @@ void signed_update_service::check(const json&, update_reply done) {
                !found) {
       answer = found.failure();
     } else if (found.value()) {
-      answer = describe(*found.value(), state->settings.running_version);
+      answer = update_description(*found.value(), state->settings.running_version);
     }
     state->post([done, answer = std::move(answer)] { done(answer); });
   });
@@ -105,25 +98,7 @@ void signed_update_service::install(const json&, update_progress progress, updat
       const bool installed_already = offered.version == newest;
       install_hooks hooks;
       hooks.cancelled = [&] { return state->cancelled(); };
-      // Chunks are coalesced to about ten messages a second (each one is a script run in the page).
-      std::uint64_t unsent = 0;
-      auto last_sent = std::chrono::steady_clock::now();
-      auto flush = [&] {
-        if (unsent > 0) send({{"event", "Progress"}, {"data", {{"chunkLength", unsent}}}});
-        unsent = 0;
-        last_sent = std::chrono::steady_clock::now();
-      };
-      hooks.progress.started = [&](std::optional<std::uint64_t> length) {
-        send({{"event", "Started"}, {"data", {{"contentLength", length ? json(*length) : json(nullptr)}}}});
-      };
-      hooks.progress.chunk = [&](std::uint64_t bytes) {
-        unsent += bytes;
-        if (std::chrono::steady_clock::now() - last_sent >= std::chrono::milliseconds(100)) flush();
-      };
-      hooks.progress.finished = [&] {
-        flush();
-        send({{"event", "Finished"}});
-      };
+      hooks.progress = progress_messages(send);
       if (auto installed = install_update(state->settings, offered, tree.value(), hooks); !installed) {
         return installed.failure();
       }

@@ -1,86 +1,23 @@
 #include "update_flow.hpp"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
-#include <utility>
 
 #include "archive_unpack.hpp"
+#include "download_dir.hpp"
 #include "version_text.hpp"
 
 namespace tapquarry::update {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-constexpr std::string_view download_dir_prefix = "tapquarry-download-";
-constexpr std::string_view download_dir_pattern = "XXXXXX";  // what mkdtemp fills in
-
-fs::path temp_base() {
-  std::error_code ec;
-  auto base = fs::temp_directory_path(ec);
-  return ec ? fs::path("/tmp") : base;
-}
-
-// A folder that only this user can enter, removed with everything in it.
-class private_temp_dir {
- public:
-  static result<private_temp_dir> create() {
-    std::string pattern =
-        (temp_base() / (std::string(download_dir_prefix) + std::string(download_dir_pattern))).string();
-    if (!::mkdtemp(pattern.data())) return error{"cannot create a private download folder"};
-    return private_temp_dir(pattern);  // mkdtemp makes it 0700
-  }
-  private_temp_dir(private_temp_dir&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
-  ~private_temp_dir() {
-    std::error_code ec;
-    if (!m_path.empty()) fs::remove_all(m_path, ec);
-  }
-  const fs::path& path() const { return m_path; }
-
- private:
-  explicit private_temp_dir(fs::path path) : m_path(std::move(path)) {}
-  fs::path m_path;
-};
-
-// The archive's local name: the address's last segment when it is a plain file name.
-std::string local_file_name(const std::string& url) {
-  auto name = release_file_name(url);
-  bool plain = !name.empty() && name.front() != '.' && std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
-  });
-  return plain ? name : "release.tar.gz";
-}
-
-}  // namespace
 
 std::string newest_version(const update_settings& settings, const install_tree& tree) {
   auto installed = tree.installed_version();
   return compare_versions(installed, settings.running_version) > 0 ? installed : settings.running_version;
-}
-
-result<std::optional<release>> find_update(const update_settings& settings, const std::string& newest,
-                                           const std::function<bool()>& cancelled) {
-  auto answer = fetch_text(settings.manifest_url, {.loopback_http = settings.loopback_http, .cancelled = cancelled});
-  if (!answer) return answer.failure();
-  if (answer.value().status == 204) return std::optional<release>();
-  if (answer.value().status != 200) {
-    return error{"release manifest answered HTTP " + std::to_string(answer.value().status)};
-  }
-  auto offered = parse_release_manifest(answer.value().body);
-  if (!offered) return offered.failure();
-  if (compare_versions(offered.value().version, settings.running_version) <= 0 ||
-      compare_versions(offered.value().version, newest) < 0) {
-    return std::optional<release>();
-  }
-  return std::optional<release>(std::move(offered.value()));
 }
 
 result<void> check_program(const fs::path& program) {
@@ -99,23 +36,6 @@ result<void> check_program(const fs::path& program) {
   return {};
 }
 
-void remove_stale_download_dirs() {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(temp_base(), ec)) {
-    struct stat info {};
-    auto name = entry.path().filename().string();
-    // Exactly the names mkdtemp made: another program's "tapquarry-download-something" is not ours.
-    bool ours = name.size() == download_dir_prefix.size() + download_dir_pattern.size() &&
-                name.starts_with(download_dir_prefix);
-    if (!ours || ::lstat(entry.path().c_str(), &info) != 0 ||
-        !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
-      continue;
-    }
-    std::error_code ignored;
-    fs::remove_all(entry.path(), ignored);
-  }
-}
-
 result<void> install_update(const update_settings& settings, const release& offered,
                             const install_tree& tree, const install_hooks& hooks) {
   auto key = parse_public_key_setting(settings.public_key);
@@ -129,9 +49,9 @@ result<void> install_update(const update_settings& settings, const release& offe
     return error{"release address must be https: " + offered.url};
   }
 
-  auto temp = private_temp_dir::create();
+  auto temp = private_download_dir::create();
   if (!temp) return temp.failure();
-  auto archive = temp.value().path() / local_file_name(offered.url);
+  auto archive = temp.value().path() / download_file_name(offered.url, "release.tar.gz");
   download_progress progress = hooks.progress;
   bool told = false;
   progress.chunk = [&](std::uint64_t bytes) {

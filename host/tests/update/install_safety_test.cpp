@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "update/archive_unpack.hpp"
 #include "update/install_tree.hpp"
 #include "update/release_manifest.hpp"
+#include "update/download_dir.hpp"
 #include "update/update_flow.hpp"
 
 #ifndef TAPQUARRY_LAUNCHER
@@ -113,6 +115,7 @@ class install_flow_test : public ::testing::Test {
     fs::create_directories(dir / "served");
     // Download folders go here, not into the shared /tmp where other tests download at once.
     fs::create_directories(dir / "tmp");
+    if (const char* before = std::getenv("TMPDIR")) tmpdir_before = before;
     ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
     start_server();
   }
@@ -122,6 +125,12 @@ class install_flow_test : public ::testing::Test {
       ::waitpid(server, nullptr, 0);
     }
     fs::remove_all(dir);
+    // The next case in this process must not inherit a folder that is gone.
+    if (tmpdir_before) {
+      ::setenv("TMPDIR", tmpdir_before->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
   }
 
   void start_server() {
@@ -185,6 +194,7 @@ class install_flow_test : public ::testing::Test {
   fs::path root;
   minisign_key_pair key;
   pid_t server = -1;
+  std::optional<std::string> tmpdir_before;
   int port = 0;
 };
 

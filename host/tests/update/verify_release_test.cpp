@@ -201,33 +201,6 @@ TEST(compare_versions_test, release_versions_are_three_or_four_numeric_parts) {
   }
 }
 
-TEST(update_address_test, plain_http_only_to_a_loopback_literal_and_only_when_allowed) {
-  struct address_case {
-    const char* url;
-    bool with_loopback_http;
-    bool without;
-  };
-  const address_case cases[] = {
-      {"https://updates.example/api/version/deskapp-latest", true, true},
-      {"http://127.0.0.1:8787/download/x.tar.gz", true, false},
-      {"http://127.1.2.3/x", true, false},
-      {"http://localhost:8787/x", true, false},
-      {"http://[::1]:8787/x", true, false},
-      {"http://127.evil.example/x", false, false},
-      {"http://127.0.0.1.evil.example/x", false, false},
-      {"http://128.0.0.1/x", false, false},
-      {"http://127.0.0.256/x", false, false},
-      {"http://updates.example/x", false, false},
-      {"ftp://127.0.0.1/x", false, false},
-      {"file:///etc/passwd", false, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.url);
-    EXPECT_EQ(is_allowed_update_address(c.url, true), c.with_loopback_http);
-    EXPECT_EQ(is_allowed_update_address(c.url, false), c.without);
-  }
-}
-
 TEST(blake2b_test, matches_libsodium_for_any_length_fed_in_any_pieces) {
   ASSERT_GE(sodium_init(), 0);
   for (std::size_t size : {0, 1, 127, 128, 129, 255, 256, 257, 1000, 3 * 65536 + 5}) {

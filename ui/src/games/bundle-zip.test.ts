@@ -1,6 +1,6 @@
 import { zipSync, type Zippable } from 'fflate';
 import { describe, expect, it } from 'vitest';
-import { loadBundleReader } from './bundle-zip';
+import { loadBundleReader, type UnpackBundle } from './bundle-zip';
 import { noise } from './testing/bundles';
 
 const quick = { entryPage: 'index.html', nextTask: async () => {} };
@@ -36,18 +36,46 @@ function headerFields(zip: Uint8Array): Array<[number, 2 | 4]> {
   return fields;
 }
 
+/** Reads the archive as a download would bring it, cut at random places; `early` holds what came before the end. */
+async function readStreamed(read: UnpackBundle, zip: Uint8Array, random: () => number) {
+  const early = new Map<string, Uint8Array>();
+  const stream = read.stream({
+    ...quick,
+    sizeHint: random() < 0.5 ? zip.length : undefined,
+    onEntry: (path) => {
+      const written: Uint8Array[] = [];
+      return {
+        write: (bytes) => void written.push(bytes.slice()),
+        // what was written as it came is the whole file
+        end: (data) => void (expect(Buffer.concat(written).equals(Buffer.from(data))).toBe(true), early.set(path, data)),
+        abort: () => {},
+      };
+    },
+  });
+  for (let at = 0; at < zip.length; ) {
+    const next = Math.min(zip.length, at + 1 + Math.floor(random() * 3000));
+    await stream.push(zip.subarray(at, next));
+    at = next;
+  }
+  return { files: await stream.finish(), early };
+}
+
 describe('bundle reader', () => {
-  it('gives back exactly the files of a sound archive, stored and deflated alike', async () => {
+  it('gives back exactly the files of a sound archive, stored and deflated alike, whole or as it downloads', async () => {
     const read = await loadBundleReader();
     let state = 7;
     const random = () => ((state = (state * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
     for (let seed = 1; seed <= 20; seed += 1) {
       const { files, zip } = randomBundle(random, seed);
       expect(asHex(await read(zip, quick))).toEqual(asHex(files));
+      const streamed = await readStreamed(read, zip, random);
+      expect(asHex(streamed.files)).toEqual(asHex(files));
+      // every file of a sound archive is read once, as it arrives, and handed over then
+      for (const [path, data] of streamed.files) expect(streamed.early.get(path)).toBe(data);
     }
   });
 
-  it('never installs an archive whose headers lie: every bent size, checksum, offset or length is refused', async () => {
+  it('never installs an archive whose headers lie: every bent size, checksum, offset or length is refused, whole or as it downloads', async () => {
     const read = await loadBundleReader();
     let state = 20261216;
     const random = () => ((state = (state * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
@@ -67,8 +95,10 @@ describe('bundle reader', () => {
       const unused = view.getUint32(at - 14, true) === 0x04034b50 || view.getUint32(at - 18, true) === 0x04034b50 || view.getUint32(at - 22, true) === 0x04034b50;
       if (unused) {
         expect(asHex(await read(lying, quick))).toEqual(asHex(await read(zip, quick)));
+        expect(asHex((await readStreamed(read, lying, random)).files)).toEqual(asHex(await read(zip, quick)));
       } else {
         await expect(read(lying, quick), `trial ${trial}: field at ${at} ${truth} → ${lie}`).rejects.toThrow(/^Bundle refused: /);
+        await expect(readStreamed(read, lying, random), `streamed, trial ${trial}: field at ${at}`).rejects.toThrow(/^Bundle refused: /);
       }
     }
   }, 60_000);

@@ -24,7 +24,27 @@ export interface UnpackOptions {
   nextTask?: () => Promise<void>;
 }
 
-export type UnpackBundle = (bytes: Uint8Array, options?: UnpackOptions) => Promise<BundleFiles>;
+export interface StreamOptions extends UnpackOptions {
+  /** The download's expected length, to size the buffer once. */
+  sizeHint?: number;
+  /** Called as each file's header has passed its checks, before the bundle is whole: where its bytes go. */
+  onEntry?: (path: string) => EntrySink | undefined;
+}
+
+/**
+ * A bundle read while it downloads. Entries are checked and inflated as their bytes arrive, but only
+ * `finish` decides: it reads the whole archive as `UnpackBundle` does, taking a streamed entry only where
+ * the central directory declares exactly what the stream read, and reading every other entry again.
+ */
+export interface BundleStream {
+  push(chunk: Uint8Array): Promise<void>;
+  /** The files (those taken from the stream are the same arrays their sinks' `end` was given), or a refusal. */
+  finish(): Promise<BundleFiles>;
+}
+
+export type UnpackBundle = ((bytes: Uint8Array, options?: UnpackOptions) => Promise<BundleFiles>) & {
+  stream(options?: StreamOptions): BundleStream;
+};
 
 /** Why an entry name is unsafe, or null when it may become a stored path. */
 export function unsafeEntryReason(name: string): string | null {
@@ -173,7 +193,7 @@ function dataSpans(bytes: Uint8Array, entries: DirectoryEntry[], directoryAt: nu
 
 async function inflateEntry(
   InflateStream: typeof Inflate,
-  entry: DirectoryEntry,
+  entry: { name: string; size: number },
   packed: Uint8Array,
   nextTask: () => Promise<void>,
 ): Promise<Uint8Array> {
@@ -197,16 +217,24 @@ async function inflateEntry(
   }
   if (packed.length === 0) refuse(`entry "${entry.name}" is not valid deflate data`);
   if (length !== entry.size) refuse(`entry "${entry.name}" does not match its declared size`);
-  const out = new Uint8Array(length);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
-  }
-  return out;
+  return joinBytes(chunks, length);
 }
 
-async function unpack(InflateStream: typeof Inflate, bytes: Uint8Array, options: UnpackOptions): Promise<BundleFiles> {
+/** An entry read from its local header alone, by the header's position. */
+interface StreamedEntry {
+  method: number;
+  crc: number;
+  packedSize: number;
+  size: number;
+  data: Uint8Array;
+}
+
+async function unpack(
+  InflateStream: typeof Inflate,
+  bytes: Uint8Array,
+  options: UnpackOptions,
+  streamed: ReadonlyMap<number, StreamedEntry> = new Map(),
+): Promise<BundleFiles> {
   const nextTask = options.nextTask ?? nextTaskOfPage;
   const { entries, directoryAt } = readDirectory(bytes);
   const files = entries.filter((e) => !e.name.endsWith('/')); // folder entries carry no data
@@ -222,6 +250,12 @@ async function unpack(InflateStream: typeof Inflate, bytes: Uint8Array, options:
   const out: BundleFiles = new Map();
   for (const entry of files) {
     const packed = spans.get(entry)!;
+    // The same local header and the same declared method, sizes and checksum: the stream checked these bytes already.
+    const early = streamed.get(entry.headerAt);
+    if (early && early.method === entry.method && early.crc === entry.crc && early.packedSize === entry.packedSize && early.size === entry.size) {
+      out.set(entry.name, early.data);
+      continue;
+    }
     let data: Uint8Array;
     if (entry.method === 0) {
       if (entry.packedSize !== entry.size) refuse(`entry "${entry.name}" does not match its declared size`);
@@ -235,15 +269,198 @@ async function unpack(InflateStream: typeof Inflate, bytes: Uint8Array, options:
   return out;
 }
 
+/** Where a streamed entry's bytes go as they are checked; `end` comes only once all of them passed. */
+export interface EntrySink {
+  write(bytes: Uint8Array): void;
+  /** Every byte is in, the size and the CRC-32 are right: `data` is the whole file. */
+  end(data: Uint8Array): void;
+  /** The entry failed a check or the stream gave up on it: nothing written may be kept. */
+  abort(): void;
+}
+
+interface OpenEntry {
+  name: string;
+  header: Omit<StreamedEntry, 'data'>;
+  at: number;
+  start: number;
+  fed: number;
+  crc: number;
+  output: Uint8Array[];
+  produced: number;
+  inflate?: Inflate;
+  sink?: EntrySink;
+}
+
+/**
+ * Reads local headers and their data in order as the bytes arrive, each entry's bytes checked and passed
+ * on as they come. It never refuses: at the first thing it cannot take on trust (a data descriptor, a
+ * failed check, anything unusual) it stops, and the entries from there on are read by `unpack` once the
+ * bundle is whole.
+ */
+class EntryStream {
+  private buffer: Uint8Array;
+  private length = 0;
+  private at = 0;
+  private stopped = false;
+  private unpacked = 0;
+  private open: OpenEntry | null = null;
+  private readonly names = new Set<string>();
+  private readonly nextTask: () => Promise<void>;
+  readonly entries = new Map<number, StreamedEntry>();
+
+  constructor(
+    private readonly InflateStream: typeof Inflate,
+    private readonly options: StreamOptions,
+  ) {
+    const hint = options.sizeHint ?? 0;
+    this.buffer = new Uint8Array(hint > 0 && hint <= MAX_BUNDLE_UNPACKED_BYTES ? hint : 64 * 1024);
+    this.nextTask = options.nextTask ?? nextTaskOfPage;
+  }
+
+  bytes(): Uint8Array {
+    return this.buffer.subarray(0, this.length);
+  }
+
+  async push(chunk: Uint8Array): Promise<void> {
+    if (this.length + chunk.length > this.buffer.length) {
+      const grown = new Uint8Array(Math.max(this.buffer.length * 2, this.length + chunk.length));
+      grown.set(this.bytes());
+      this.buffer = grown; // views handed out keep the old buffer, whose bytes never change
+    }
+    this.buffer.set(chunk, this.length);
+    this.length += chunk.length;
+    while (!this.stopped && (this.open ? await this.feed(this.open) : this.begin()));
+  }
+
+  /** No more bytes come: an entry still open is given up. */
+  end(): void {
+    this.stop();
+  }
+
+  /** Opens the entry whose header starts at `at` once the header is here; false when it must wait or has stopped. */
+  private begin(): boolean {
+    const at = this.at;
+    if (at + 30 > this.length) return false;
+    const view = new DataView(this.buffer.buffer, this.buffer.byteOffset, this.length);
+    if (view.getUint32(at, true) !== LOCAL_HEADER) return this.stop(); // the directory, or something else
+    const flags = view.getUint16(at + 6, true);
+    const header = {
+      method: view.getUint16(at + 8, true),
+      crc: view.getUint32(at + 14, true),
+      packedSize: view.getUint32(at + 18, true),
+      size: view.getUint32(at + 22, true),
+    };
+    const nameLength = view.getUint16(at + 26, true);
+    const start = at + 30 + nameLength + view.getUint16(at + 28, true);
+    if (start > this.length) return false;
+    // encrypted, sizes only after the data, or a deflate stream with no bytes: left to the whole read
+    if (flags & 0b1001 || (header.method === 8 && header.packedSize === 0) || (header.method !== 0 && header.method !== 8) || (header.method === 0 && header.packedSize !== header.size)) {
+      return this.stop();
+    }
+    const name = new TextDecoder('utf-8', { fatal: false }).decode(this.buffer.subarray(at + 30, at + 30 + nameLength));
+    this.unpacked += header.size;
+    if (
+      unsafeEntryReason(name) ||
+      this.names.has(name) ||
+      this.names.size >= MAX_BUNDLE_ENTRIES ||
+      this.unpacked > MAX_BUNDLE_UNPACKED_BYTES ||
+      (header.size > RATIO_CHECK_FROM_BYTES && header.size > header.packedSize * MAX_COMPRESSION_RATIO)
+    ) {
+      return this.stop();
+    }
+    this.names.add(name);
+    if (name.endsWith('/')) {
+      if (header.packedSize !== 0) return this.stop();
+      this.at = start; // a folder carries no data
+      return true;
+    }
+    const entry: OpenEntry = { name, header, at, start, fed: 0, crc: 0, output: [], produced: 0 };
+    if (header.method === 8) {
+      entry.inflate = new this.InflateStream((out) => {
+        if (entry.produced + out.length > header.size) throw new Error('past its declared size');
+        this.produce(entry, out);
+      });
+    }
+    entry.sink = this.options.onEntry?.(name);
+    this.open = entry;
+    return true;
+  }
+
+  private produce(entry: OpenEntry, bytes: Uint8Array): void {
+    entry.crc = crc32(bytes, entry.crc);
+    entry.produced += bytes.length;
+    if (entry.inflate) entry.output.push(bytes);
+    entry.sink?.write(bytes);
+  }
+
+  /** Checks and passes on what has arrived of the open entry; true once it is complete and sound. */
+  private async feed(entry: OpenEntry): Promise<boolean> {
+    const { packedSize, size } = entry.header;
+    const slice = entry.inflate ? INFLATE_SLICE_BYTES : CRC_SLICE_BYTES;
+    try {
+      while (entry.fed < packedSize) {
+        const from = entry.start + entry.fed;
+        const to = Math.min(from + slice, entry.start + packedSize, this.length);
+        if (to === from) return false; // waits for more bytes
+        const bytes = this.buffer.subarray(from, to);
+        entry.fed += bytes.length;
+        if (entry.inflate) entry.inflate.push(bytes, entry.fed === packedSize);
+        else this.produce(entry, bytes);
+        if (this.stopped) return false;
+        await this.nextTask();
+      }
+    } catch {
+      return this.stop();
+    }
+    if (entry.produced !== size || entry.crc !== entry.header.crc) return this.stop();
+    const data = entry.inflate ? joinBytes(entry.output, size) : this.buffer.slice(entry.start, entry.start + size);
+    this.entries.set(entry.at, { ...entry.header, data });
+    this.open = null;
+    this.at = entry.start + packedSize;
+    entry.sink?.end(data);
+    return true;
+  }
+
+  private stop(): false {
+    this.stopped = true;
+    this.open?.sink?.abort();
+    this.open = null;
+    return false;
+  }
+}
+
+function joinBytes(chunks: Uint8Array[], length: number): Uint8Array {
+  const out = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.length;
+  }
+  return out;
+}
+
 /** The ZIP reader is a separate chunk, fetched by the first installation. Every failure is a refusal. */
 export async function loadBundleReader(): Promise<UnpackBundle> {
   const { Inflate: InflateStream } = await import('fflate');
-  return async (bytes, options = {}) => {
+  const asRefusal = async (reading: () => Promise<BundleFiles>) => {
     try {
-      return await unpack(InflateStream, bytes, options);
+      return await reading();
     } catch (err) {
       if (err instanceof BundleRefused) throw err;
       throw new Error(`Bundle refused: invalid zip data (${err instanceof Error ? err.message : String(err)})`, { cause: err });
     }
   };
+  const read = (bytes: Uint8Array, options: UnpackOptions = {}) => asRefusal(() => unpack(InflateStream, bytes, options));
+  return Object.assign(read, {
+    stream(options: StreamOptions = {}): BundleStream {
+      const stream = new EntryStream(InflateStream, options);
+      return {
+        push: (chunk) => stream.push(chunk),
+        finish: () => {
+          stream.end();
+          return asRefusal(() => unpack(InflateStream, stream.bytes(), options, stream.entries));
+        },
+      };
+    },
+  });
 }

@@ -5,9 +5,10 @@
 import { getApiBase, getGamesOrigin } from '../base';
 import { isDesktopHost } from '../desktop';
 import { contentTypeFor } from './content-types';
-import { idbDeletePrefix, idbGetFile, idbListKeys, idbPutFiles } from './files-idb';
+import { idbDelete, idbDeletePrefix, idbGetFile, idbListKeys, idbPutFiles } from './files-idb';
 import { forgetInstall, getInstalled } from './registry';
 import { sweepGameKeys } from './storage-sweep';
+import type { EntrySink } from './bundle-zip';
 import type { MusicTrack } from './types';
 
 export const GAME_CACHE_PREFIX = 'tapquarry-game-';
@@ -57,16 +58,102 @@ function objectUrlFor(key: string, blob: Blob): string {
 export async function storeGameFiles(id: string, files: Map<string, Uint8Array>): Promise<void> {
   if (hasCacheStorage()) {
     const cache = await caches.open(gameCacheName(id));
-    await Promise.all(
-      [...files].map(([path, bytes]) => {
-        const headers = { 'Content-Type': contentTypeFor(path) };
-        return cache.put(gameFileKey(id, path), new Response(bytes as Uint8Array<ArrayBuffer>, { headers }));
-      }),
-    );
+    await Promise.all([...files].map(([path, bytes]) => cache.put(gameFileKey(id, path), responseOf(path, bytes))));
     return;
   }
+  if (files.size === 0) return;
   await idbPutFiles([...files].map(([path, bytes]) => [idbKey(id, path), bytes] as [string, Uint8Array]));
 }
+
+/**
+ * Stores an installation's files. A file the bundle reader is checking before the bundle is whole is
+ * written as its bytes come, while the rest downloads, but only for a game with nothing stored yet: a
+ * refused bundle then leaves nothing behind, as before, and an update never mixes two versions.
+ */
+export interface GameFileWriter {
+  /** Where an early file's bytes go, or undefined when it is stored only at the end. */
+  early(path: string): EntrySink | undefined;
+  /** Stores the bundle's files (an early file ended with the same array is not written twice) and drops early files it lacks. */
+  finish(files: Map<string, Uint8Array>): Promise<void>;
+  /** Removes what was stored early. */
+  abandon(): Promise<void>;
+}
+
+export async function openGameFileWriter(id: string): Promise<GameFileWriter> {
+  const cache = hasCacheStorage();
+  const fresh = cache ? !(await caches.has(gameCacheName(id))) : (await idbListKeys(`${id}/`)).length === 0;
+  const stored = new Map<string, Uint8Array>();
+  const writes: Promise<unknown>[] = [];
+  const open = new Set<EntrySink>();
+  let opened: Promise<Cache> | undefined;
+  const openCache = () => (opened ??= caches.open(gameCacheName(id)));
+  const track = (write: Promise<unknown>) => {
+    write.catch(() => {}); // reported by finish
+    writes.push(write);
+  };
+
+  /** Cache Storage takes the body as a stream: the file is written while it downloads and kept only if it ends. */
+  function cacheSink(path: string): EntrySink {
+    let body!: ReadableStreamDefaultController<Uint8Array>;
+    let aborted = false;
+    const stream = new ReadableStream<Uint8Array>({ start: (controller) => void (body = controller) });
+    track(openCache().then((c) => c.put(gameFileKey(id, path), responseOf(path, stream)).catch((err) => {
+      if (!aborted) throw err;
+    })));
+    const sink: EntrySink = {
+      write: (bytes) => body.enqueue(bytes),
+      end(data) {
+        open.delete(sink);
+        stored.set(path, data);
+        body.close();
+      },
+      abort() {
+        open.delete(sink);
+        aborted = true;
+        body.error(new Error('file not taken'));
+      },
+    };
+    open.add(sink);
+    return sink;
+  }
+
+  function idbSink(path: string): EntrySink {
+    return {
+      write() {},
+      end(data) {
+        stored.set(path, data);
+        track(idbPutFiles([[idbKey(id, path), data]]));
+      },
+      abort() {},
+    };
+  }
+
+  return {
+    early: (path) => (fresh ? (cache ? cacheSink(path) : idbSink(path)) : undefined),
+    async finish(files) {
+      await Promise.all(writes);
+      await storeGameFiles(id, new Map([...files].filter(([path, bytes]) => stored.get(path) !== bytes)));
+      const extra = [...stored.keys()].filter((path) => !files.has(path));
+      if (extra.length === 0) return;
+      if (cache) {
+        const c = await openCache();
+        await Promise.all(extra.map((path) => c.delete(gameFileKey(id, path))));
+      } else {
+        await Promise.all(extra.map((path) => idbDelete(idbKey(id, path))));
+      }
+    },
+    async abandon() {
+      if (!fresh) return;
+      for (const sink of [...open]) sink.abort();
+      await Promise.allSettled(writes);
+      if (cache) await caches.delete(gameCacheName(id));
+      else await idbDeletePrefix(`${id}/`);
+    },
+  };
+}
+
+const responseOf = (path: string, body: Uint8Array | ReadableStream<Uint8Array>) =>
+  new Response(body as BodyInit, { headers: { 'Content-Type': contentTypeFor(path) } });
 
 /** Relative paths stored for the game. */
 export async function listGameFiles(id: string): Promise<string[]> {

@@ -52,6 +52,10 @@ export async function idbListKeys(prefix: string): Promise<string[]> {
   return keys.map(String);
 }
 
+export async function idbDelete(key: string): Promise<void> {
+  await requestResult((await store('readwrite')).delete(key));
+}
+
 export async function idbDeletePrefix(prefix: string): Promise<void> {
   await requestResult((await store('readwrite')).delete(keyRange(prefix)));
 }

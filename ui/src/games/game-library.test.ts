@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { GAMES_ORIGIN } from '../base';
 import { resetFilesDbForTests } from './files-idb';
 import { FakeCacheStorage } from './testing/fake-cache-storage';
-import { bundleReply, entryFor, noise, withDeclaredSize, zipOf } from './testing/bundles';
+import { bundleReply, entryFor, noise, withDeclaredSize, withFirstEntryHidden, zipOf } from './testing/bundles';
 import type { GameCatalogEntry } from './types';
 
 vi.mock('../base', async (orig) => ({ ...(await orig<typeof import('../base')>()), trackEvent: vi.fn() }));
@@ -185,6 +185,55 @@ describe('installation', () => {
     expect((await listGameFiles('g')).sort()).toEqual(['index.html', 'new.js', 'old.js']);
     expect(listInstalled()[0]).toMatchObject({ cachedVersion: '2.0.0', lastPlayedAt: null });
     expect(hasUpdate(v2)).toBe(false);
+  });
+
+  // Files arrive and are stored while the bundle downloads; both forms of the store are checked.
+  const inStore = async (store: 'Cache Storage' | 'IndexedDB') => {
+    if (store === 'IndexedDB') {
+      vi.stubGlobal('caches', undefined);
+      indexedDB.deleteDatabase('tapquarry-files');
+      resetFilesDbForTests();
+    }
+    return load();
+  };
+
+  it.each(['Cache Storage', 'IndexedDB'] as const)('%s: a refused update leaves the installed version whole, though its files came in one by one', async (store) => {
+    const { useGameLibraryStore, listInstalled } = await inStore(store);
+    const { readGameFile } = await import('./file-store');
+    serveBundles({ g: zipOf({ 'index.html': 'v1', 'a.js': 'a1' }) });
+    await useGameLibraryStore.getState().installGame(entryFor('g'));
+    // each file is sound on its own; only the directory at the end gives the lie away
+    serveBundles({ g: withDeclaredSize(zipOf({ 'index.html': 'v2', 'a.js': 'a2' }), 1) }, { chunks: 8 });
+    await useGameLibraryStore.getState().installGame(entryFor('g', { version: '2.0.0' }));
+    expect(useGameLibraryStore.getState().download?.error).toMatch(/^Bundle refused: /);
+    const text = async (path: string) => new TextDecoder().decode((await readGameFile('g', path))!);
+    expect([await text('index.html'), await text('a.js')]).toEqual(['v1', 'a1']);
+    expect(listInstalled()[0].cachedVersion).toBe('1.0.0');
+  });
+
+  it.each(['Cache Storage', 'IndexedDB'] as const)('%s: keeps only the files the archive declares, never data hidden outside its directory', async (store) => {
+    const { installBundle, listGameFiles } = await inStore(store);
+    serveBundles({ g: withFirstEntryHidden(zipOf({ 'hidden.js': 'evil()', 'index.html': 'i' })) }, { chunks: 8 });
+    await installBundle(entryFor('g'));
+    expect(await listGameFiles('g')).toEqual(['index.html']);
+  });
+
+  it.each(['Cache Storage', 'IndexedDB'] as const)('%s: installs a bundle whose first header misstates a checksum the directory has right', async (store) => {
+    const { installBundle } = await inStore(store);
+    const { readGameFile } = await import('./file-store');
+    const zip = zipOf({ 'index.html': 'page', 'a.js': 'a' });
+    new DataView(zip.buffer).setUint32(14, 0x12345678, true); // the first local header's CRC-32, which the directory does not share
+    serveBundles({ g: zip }, { chunks: 8 });
+    await installBundle(entryFor('g'));
+    expect(new TextDecoder().decode((await readGameFile('g', 'index.html'))!)).toBe('page');
+  });
+
+  it.each(['Cache Storage', 'IndexedDB'] as const)('%s: a refused first install leaves no file behind', async (store) => {
+    const { useGameLibraryStore, listGameFiles } = await inStore(store);
+    serveBundles({ g: withDeclaredSize(zipOf({ 'index.html': 'v2', 'a.js': 'a2' }), 1) }, { chunks: 8 });
+    await useGameLibraryStore.getState().installGame(entryFor('g'));
+    expect(useGameLibraryStore.getState().download?.error).toMatch(/^Bundle refused: /);
+    expect(await listGameFiles('g')).toEqual([]);
   });
 
   it.each([

@@ -1,7 +1,7 @@
-// Downloads a bundle with streamed progress, unpacks it and stores its files, then records it.
+// Downloads a bundle with streamed progress, unpacking and storing its files as they arrive, then records it.
 import { getServerOrigin } from '../base';
-import { MAX_BUNDLE_UNPACKED_BYTES, loadBundleReader } from './bundle-zip';
-import { MUSIC_PACK_ID, isValidGameId, storeGameFiles } from './file-store';
+import { MAX_BUNDLE_UNPACKED_BYTES, loadBundleReader, type BundleStream } from './bundle-zip';
+import { MUSIC_PACK_ID, isValidGameId, openGameFileWriter } from './file-store';
 import { recordInstall } from './registry';
 import type { GameCatalogEntry, InstallProgress } from './types';
 
@@ -14,24 +14,13 @@ export const bundleAddress = (entry: GameCatalogEntry) =>
 /** Progress is reported each time the download has moved on by this share of the whole, and at its end. */
 export const PROGRESS_STEP = 0.02;
 
-export function joinChunks(chunks: Uint8Array[], length: number): Uint8Array {
-  const out = new Uint8Array(length);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
-  }
-  return out;
-}
-
-async function download(entry: GameCatalogEntry, onProgress: (p: InstallProgress) => void): Promise<Uint8Array> {
-  const res = await fetch(bundleAddress(entry));
-  if (!res.ok) throw new Error(`Failed to download ${entry.name}: HTTP ${res.status}`);
-  if (!res.body || typeof res.body.getReader !== 'function') throw new Error('ReadableStream not supported');
-  const header = res.headers.get('content-length');
-  const total = header !== null && header.trim() !== '' && Number.isFinite(Number(header)) ? Number(header) : entry.bundleSize;
-  const reader = res.body.getReader();
-  const chunks: Uint8Array[] = [];
+async function download(
+  res: Response,
+  total: number,
+  into: BundleStream,
+  onProgress: (p: InstallProgress) => void,
+): Promise<void> {
+  const reader = res.body!.getReader();
   let loaded = 0;
   // Each report re-renders whoever shows it: one per step of the whole, not one per network chunk.
   let reported = -1;
@@ -47,11 +36,10 @@ async function download(entry: GameCatalogEntry, onProgress: (p: InstallProgress
       await reader.cancel().catch(() => {});
       throw new Error('Bundle refused: download over its size cap');
     }
-    chunks.push(value);
     if (reported < 0 || loaded - reported >= PROGRESS_STEP * total) report();
+    await into.push(value);
   }
   if (reported !== loaded) report();
-  return joinChunks(chunks, loaded);
 }
 
 export async function installBundle(
@@ -61,10 +49,21 @@ export async function installBundle(
   if (!isValidGameId(entry.id)) throw new Error(`Bundle refused: invalid game id "${String(entry.id)}"`);
   const reader = loadBundleReader();
   reader.catch(() => {}); // a failed download is the error to report, not this one
-  const bytes = await download(entry, onProgress);
+  const res = await fetch(bundleAddress(entry));
+  if (!res.ok) throw new Error(`Failed to download ${entry.name}: HTTP ${res.status}`);
+  if (!res.body || typeof res.body.getReader !== 'function') throw new Error('ReadableStream not supported');
+  const header = res.headers.get('content-length');
+  const total = header !== null && header.trim() !== '' && Number.isFinite(Number(header)) ? Number(header) : entry.bundleSize;
   // A music pack has no page; its manifest is what it cannot do without.
   const entryPage = entry.trackCount !== undefined || entry.id === MUSIC_PACK_ID ? 'manifest.json' : 'index.html';
-  const files = await (await reader)(bytes, { entryPage });
-  await storeGameFiles(entry.id, files);
+  const [read, writer] = await Promise.all([reader, openGameFileWriter(entry.id)]);
+  try {
+    const stream = read.stream({ entryPage, sizeHint: total, onEntry: (path) => writer.early(path) });
+    await download(res, total, stream, onProgress);
+    await writer.finish(await stream.finish());
+  } catch (err) {
+    await writer.abandon().catch(() => {});
+    throw err;
+  }
   recordInstall(entry, Date.now());
 }

@@ -7,6 +7,11 @@
 #include "wide_text.hpp"
 #include "windows_app.hpp"
 
+#if !defined(TAPQUARRY_APP_VERSION) || !defined(TAPQUARRY_SERVER_ORIGIN) || !defined(TAPQUARRY_UPDATE_PUBKEY) || \
+    !defined(TAPQUARRY_DEVNET_BUILD)
+#error "TAPQUARRY_APP_VERSION, TAPQUARRY_SERVER_ORIGIN, TAPQUARRY_UPDATE_PUBKEY and TAPQUARRY_DEVNET_BUILD must be set"
+#endif
+
 namespace {
 
 using tapquarry::platform::win32::webview2::runtime_failure;
@@ -49,6 +54,10 @@ int main() {
   win32_platform platform(webview2::webview2_view_factory(on_failure));
   running = &platform;
   tapquarry::prepare_host_content();
-  const int exit_code = run_app_on(platform, tapquarry::serve_host_content);
+  const int exit_code = run_app_on(platform, tapquarry::serve_host_content,
+                                   {.manifest_url = std::string(TAPQUARRY_SERVER_ORIGIN) + "/api/version/deskapp-latest",
+                                    .public_key = TAPQUARRY_UPDATE_PUBKEY,
+                                    .running_version = TAPQUARRY_APP_VERSION,
+                                    .loopback_http = TAPQUARRY_DEVNET_BUILD != 0});
   return web_view_failed ? no_web_view_exit_code : exit_code;
 }

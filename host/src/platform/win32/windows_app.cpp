@@ -9,6 +9,7 @@
 #include "../../lib.hpp"
 #include "../../update_service.hpp"
 #include "dpapi_secret_service.hpp"
+#include "windows_update_service.hpp"
 
 #ifndef TAPQUARRY_APP_IDENTIFIER
 #error "TAPQUARRY_APP_IDENTIFIER must be set by the build"
@@ -19,15 +20,15 @@
 
 namespace tapquarry::platform::win32 {
 
-int run_app_on(win32_platform& platform, content_source serve) {
+int run_app_on(win32_platform& platform, content_source serve, const update::update_settings& update_settings) {
   // Log lines end with "\n" as on Linux, not "\r\n".
   ::_setmode(::_fileno(stdout), _O_BINARY);
   int exit_code = 0;
+  bool installer_took_over = false;
   {
     auto secrets = make_dpapi_secret_service(TAPQUARRY_APP_IDENTIFIER);
-    // Until this build can update itself it answers as a copy that was not installed does, and the
-    // page offers the download instead.
-    unavailable_update_service updates;
+    windows_update_service updates(update_settings, platform.loop().poster(),
+                                   [&platform] { platform.process().exit(0); });
     app_config config;
     config.version = TAPQUARRY_APP_VERSION;
     config.app_identifier = TAPQUARRY_APP_IDENTIFIER;
@@ -35,9 +36,10 @@ int run_app_on(win32_platform& platform, content_source serve) {
     config.serve = std::move(serve);
     app running(platform, std::move(config), *secrets, updates);
     exit_code = running.run();
+    installer_took_over = updates.installer_started();
   }
   // The app and its single-instance guard are gone: the new copy can take over.
-  if (platform.restart_requested()) {
+  if (platform.restart_requested() && !installer_took_over) {
     if (auto started = start_new_copy(); !started) {
       std::fprintf(stderr, "[deskapp] restart failed: %s\n", started.failure().message.c_str());
       return 1;

@@ -37,6 +37,23 @@ export function withDeclaredSize(zip: Uint8Array, size: number, packedSize?: num
   return out;
 }
 
+/** The archive with its first entry left out of the central directory: data only a reader of local headers finds. */
+export function withFirstEntryHidden(zip: Uint8Array): Uint8Array {
+  const view = new DataView(zip.buffer, zip.byteOffset, zip.byteLength);
+  const end = zip.length - 22; // no archive comment
+  const directoryAt = view.getUint32(end + 16, true);
+  const first = 46 + view.getUint16(directoryAt + 28, true) + view.getUint16(directoryAt + 30, true) + view.getUint16(directoryAt + 32, true);
+  const out = new Uint8Array(zip.length - first);
+  out.set(zip.subarray(0, directoryAt));
+  out.set(zip.subarray(directoryAt + first), directoryAt);
+  const outView = new DataView(out.buffer);
+  const outEnd = out.length - 22;
+  outView.setUint16(outEnd + 8, outView.getUint16(outEnd + 8, true) - 1, true);
+  outView.setUint16(outEnd + 10, outView.getUint16(outEnd + 10, true) - 1, true);
+  outView.setUint32(outEnd + 12, outView.getUint32(outEnd + 12, true) - first, true);
+  return out;
+}
+
 /** Bytes no compressor can shrink, the same for the same seed. */
 export function noise(length: number, seed = 1): Uint8Array {
   const out = new Uint8Array(length);

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "update_address.hpp"
+
 namespace tapquarry::update {
 
 namespace {
@@ -17,28 +19,6 @@ using url_ptr = std::unique_ptr<CURLU, void (*)(CURLU*)>;
 bool curl_ready() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
-}
-
-// Exactly four decimal parts of 0-255, the first 127: a literal, never a name that looks like one.
-bool is_ipv4_loopback_literal(std::string_view host) {
-  int parts = 0;
-  while (true) {
-    auto dot = host.find('.');
-    auto part = host.substr(0, dot);
-    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos) {
-      return false;
-    }
-    int value = std::stoi(std::string(part));
-    if (value > 255 || (parts == 0 && value != 127)) return false;
-    ++parts;
-    if (dot == std::string_view::npos) break;
-    host.remove_prefix(dot + 1);
-  }
-  return parts == 4;
-}
-
-bool is_loopback_host(std::string_view host) {
-  return host == "localhost" || host == "[::1]" || is_ipv4_loopback_literal(host);
 }
 
 int stop_when_cancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -146,8 +126,7 @@ bool is_allowed_update_address(std::string_view address, bool loopback_http) {
   bool allowed = false;
   if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
       curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-    std::string_view s(scheme);
-    allowed = s == "https" || (s == "http" && loopback_http && is_loopback_host(host));
+    allowed = is_allowed_update_target(scheme, host, loopback_http);
   }
   curl_free(scheme);
   curl_free(host);
