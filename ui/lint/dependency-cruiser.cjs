@@ -22,9 +22,7 @@ module.exports = {
       comment: 'an import cycle ties its modules together: break it with a downward import or an event',
       severity: 'error',
       from: { path: src, pathNot: tests },
-      // Known and kept for now: the mining engine's modules call each other (session, rewards, pacing and
-      // the store's actions). A cycle that leaves the engine folder is still refused.
-      to: { circular: true, via: { pathNot: `${room("mining/engine")}[^/]+$` } },
+      to: { circular: true },
     },
     ...upward,
     {

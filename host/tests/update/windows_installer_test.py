@@ -20,6 +20,8 @@ WINESERVER = os.environ.get("WINESERVER", "/usr/lib/wine/wineserver")
 MINGW_CC = os.environ.get("MINGW_CC", "x86_64-w64-mingw32-gcc")
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tapquarry"
 APP_IDENTIFIER = "io.tapquarry.tapquarry"
+# The cross-built product (build/windows), when the build made one: its own tree is packed too.
+PRODUCT_DIR = os.environ.get("WINDOWS_PRODUCT_DIR", "")
 
 
 class WindowsInstallerTest(unittest.TestCase):
@@ -179,6 +181,24 @@ class WindowsInstallerTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.shortcut))
         self.assertIsNone(self.uninstall_key())
         self.assertTrue(os.path.exists(os.path.join(profile, "settings.json")))
+
+    @unittest.skipUnless(os.path.exists(os.path.join(PRODUCT_DIR, "tapquarry.exe")), "no Windows build")
+    def test_4_the_products_own_tree_installs_whole_and_goes_whole(self):
+        setup = os.path.join(self.work, "Tapquarry-product-setup.exe")
+        subprocess.run([os.path.join(ROOT, "host", "installer", "windows", "build-installer.sh"), PRODUCT_DIR,
+                        "1.6.32", setup], check=True, stdout=subprocess.DEVNULL)
+        self.wine(setup, "/S")
+        shipped = sorted(os.path.relpath(os.path.join(folder, name), PRODUCT_DIR)
+                         for folder, _, names in os.walk(PRODUCT_DIR) for name in names)
+        installed = sorted(os.path.relpath(os.path.join(folder, name), self.install_dir)
+                           for folder, _, names in os.walk(self.install_dir) for name in names)
+        self.assertEqual(installed, sorted(shipped + ["uninstall.exe"]))
+        self.assertIn("WebView2Loader.dll", installed)
+        with open(os.path.join(PRODUCT_DIR, "tapquarry.exe"), "rb") as built:
+            self.assertEqual(self.installed_exe(), built.read())
+        self.wine(os.path.join(self.install_dir, "uninstall.exe"), "/S")
+        self.assertFalse(os.path.exists(self.install_dir))
+        self.assertIsNone(self.uninstall_key())
 
 
 if __name__ == "__main__":

@@ -1,8 +1,7 @@
 export type { QuillSdk } from './sdk-loader';
-export { loadQuillSdk } from './sdk-loader';
+export { forceReconnectAllWs, loadQuillSdk } from './sdk-on-demand';
 export type { WalletWriteDeps } from './wallet-write';
 export { walletWriteHeaders, walletWriteInit } from './wallet-write';
-export { ResilientWS, forceReconnectAllWs, installResilientWS } from './resilient-ws';
 export type { AuthUser, MiningKeys, SessionRecord, StreakInfo, WalletRecord } from './types';
 export type { IdbService } from './idb-service';
 export { IDB_NAME, IDB_STORE_SESSION, IDB_STORE_WALLET, idbService } from './idb-service';

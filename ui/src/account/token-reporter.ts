@@ -1,7 +1,7 @@
 import { walletWriteInit } from './wallet-write';
 import type { QuillSdkBindings, Wallet } from '../../quill-sdk/quill_sdk';
 import { APP_ID, ARCHIVE_ENDPOINTS, MAINNET_ENDPOINT, QUILL_API_TOKEN, walletClientEndpoints } from '../base/constants';
-import { loadQuillSdk } from './sdk-loader';
+import { loadQuillSdk } from './sdk-on-demand';
 import { getApiBase } from '../base/server';
 
 export const REPORT_INTERVAL_MS = 1800000;

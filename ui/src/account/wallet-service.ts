@@ -2,7 +2,7 @@ import type { QuillSdkBindings } from '../../quill-sdk/quill_sdk';
 import { APP_ID, WALLET_LINK_SERVICE, buildClientConfig } from '../base/constants';
 import { fill, t } from '../base/i18n';
 import { hmacSha256 } from './hmac-sha256';
-import { loadQuillSdk } from './sdk-loader';
+import { loadQuillSdk } from './sdk-on-demand';
 import type { MiningKeys } from './types';
 
 export const DEEP_LINK_PATH = '/deeplinks/wallet/set-mining-keys';

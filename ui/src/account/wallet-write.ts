@@ -1,4 +1,5 @@
-import { loadQuillSdk, type QuillSdk } from './sdk-loader';
+import type { QuillSdk } from './sdk-loader';
+import { loadQuillSdk } from './sdk-on-demand';
 import type { AuthUser } from './types';
 
 export interface WalletWriteDeps {

@@ -5,7 +5,6 @@ import { useLocaleStore } from '../base/i18n';
 import { isDesktopHost } from '../desktop';
 import { deleteGameData, getEntryUrl, MUSIC_PACK_ID } from './file-store';
 import { forgetInGameOrigin } from './forget-frame';
-import { installBundle } from './install-bundle';
 import { listInstalled, markPlayed } from './registry';
 import { gameText } from './texts';
 import type { ActiveGame, GameCatalogEntry, GameDownload, InstalledGame } from './types';
@@ -99,6 +98,8 @@ export const useGameLibraryStore = create<GameLibraryState>()((set, get) => ({
     const mine = () => slotOwner === owner;
     set({ download: { gameId, status: 'downloading', progress: 0 } });
     try {
+      // The reader and unpacker load with the first install: the first screen needs none of them.
+      const { installBundle } = await import('./install-bundle');
       await installBundle(entry, ({ ratio }) => {
         if (mine()) set({ download: { gameId, status: ratio >= 1 ? 'unpacking' : 'downloading', progress: Math.min(ratio, 1) } });
       });

@@ -11,8 +11,9 @@ vi.mock('../base', async (orig) => ({ ...(await orig<typeof import('../base')>()
 async function load() {
   vi.resetModules();
   const games = await import('./index');
+  const { installBundle } = await import('./install-bundle');
   const { trackEvent } = await import('../base');
-  return { ...games, trackEvent: vi.mocked(trackEvent) };
+  return { ...games, installBundle, trackEvent: vi.mocked(trackEvent) };
 }
 
 let fakeCaches: FakeCacheStorage;

@@ -10,12 +10,6 @@ export type {
 } from './types';
 export type { GameLibraryState } from './game-library-store';
 export { NOT_INSTALLED_ERROR, useGameLibraryStore } from './game-library-store';
-export { installBundle } from './install-bundle';
-export {
-  MAX_BUNDLE_ENTRIES,
-  MAX_BUNDLE_UNPACKED_BYTES,
-  MAX_COMPRESSION_RATIO,
-} from './bundle-zip';
 export { contentTypeFor } from './content-types';
 export {
   GAME_CACHE_PREFIX,
@@ -33,7 +27,8 @@ export {
 } from './file-store';
 export { LS_INSTALLED_GAMES, hasUpdate, isInstalled, listInstalled, markPlayed } from './registry';
 export { PROTECTED_KEY_PREFIXES } from './storage-sweep';
-// The screens stay out of this face so that the shell can load them lazily, from
+// The screens and the bundle installer (./install-bundle, ./bundle-zip) stay out of this face so that
+// they load on first use; the screens from
 // './library/game-library-view' (GameLibraryView) and './runner/game-runner' (GameRunner).
 export type { GameRunnerProps } from './runner/game-runner';
 export type { GameLibraryViewProps } from './library/game-library-view';

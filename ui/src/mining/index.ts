@@ -1,5 +1,6 @@
+// The miner adapter (./quill-engine) loads with the engine or at sign-in, never with the first screen.
 export type { ChainData, MinerEventHandler, QuillEngineStatus } from './quill-engine';
-export { MINER_NOT_INITIALIZED, MINING_SESSION_MS, QuillEngine, quillEngineService } from './quill-engine';
+export { MINING_SESSION_MS } from './session-length';
 export type {
   ApiService,
   DailyLoginResult,

@@ -2,7 +2,9 @@ import type { Miner, MinerEvent, QuillSdkBindings } from '../../quill-sdk/quill_
 import { loadQuillSdk } from '../account';
 import { APP_ID, BLOCK_MANAGER_ENDPOINTS, BM_IP_ENDPOINTS, SDK_ONLY_ENDPOINTS } from '../base';
 
-export const MINING_SESSION_MS = 15000;
+import { MINING_SESSION_MS } from './session-length';
+
+export { MINING_SESSION_MS };
 
 export type QuillEngineStatus = 'idle' | 'starting' | 'mining' | 'stopping' | 'stopped' | 'error';
 

@@ -1,87 +1,23 @@
-import { create } from 'zustand';
-import { persist } from 'zustand/middleware';
-import { persistOptions } from '../../base';
-import type { ChainData } from '../quill-engine';
-import { clearRewardLog, collectReward, ensureRewardPollRunning, fetchChainData } from './reward-recovery';
-import { startMining, stopMining } from './session-engine';
+import { useMiningStore } from './mining-state';
 
-export type MiningStatus = 'idle' | 'starting' | 'mining' | 'stopping' | 'stopped' | 'error';
+// The session engine is most of the mining code and draws nothing of the first screen: it loads with
+// the first operation called, which then replaces these with the engine's own.
+const engine = () => import('./operations').then((m) => m.engineOperations);
 
-export interface MiningSession {
-  /** Base-36 time, a hyphen, six random base-36 characters. */
-  id: string;
-  startedAt: number;
-  durationMs: number;
-  taps: number;
-  status: 'mining' | 'stopped';
-}
+useMiningStore.setState({
+  startMining: (walletName) => {
+    void engine().then((op) => op.startMining(walletName));
+  },
+  stopMining: () => engine().then((op) => op.stopMining()),
+  collectReward: (trigger) => engine().then((op) => op.collectReward(trigger)),
+  fetchChainData: () => engine().then((op) => op.fetchChainData()),
+  clearRewardLog: () => {
+    void engine().then((op) => op.clearRewardLog());
+  },
+  ensureRewardPollRunning: () => {
+    void engine().then((op) => op.ensureRewardPollRunning());
+  },
+});
 
-export type RewardTrigger = 'auto' | 'session_end' | 'epoch_boundary';
-
-export interface RewardLogEntry {
-  id: string;
-  at: number;
-  trigger: RewardTrigger;
-  status: 'success' | 'error';
-  error?: string;
-  /** Set from the chain read that follows a successful claim; absent while it is pending or failed. */
-  tapSum5m?: bigint;
-}
-
-export interface MiningState {
-  status: MiningStatus;
-  session: MiningSession | null;
-  tapCount: number;
-  totalTaps: number;
-  totalSessions: number;
-  /** The last SDK events as received (JSON text or object), oldest first. */
-  events: unknown[];
-  error: string | null;
-  secondsLeft: number;
-  chainData: ChainData | null;
-  /** Newest first. */
-  rewardLog: RewardLogEntry[];
-  startMining(walletName: string): void;
-  stopMining(): Promise<void>;
-  collectReward(trigger: RewardTrigger): Promise<void>;
-  fetchChainData(): Promise<void>;
-  clearRewardLog(): void;
-  ensureRewardPollRunning(): void;
-}
-
-export const MINING_STATS_KEY = 'mining-app-mining-stats';
-
-type PersistedStats = Pick<MiningState, 'totalTaps' | 'totalSessions'>;
-
-export const useMiningStore = create<MiningState>()(
-  persist(
-    () => ({
-      status: 'idle' as MiningStatus,
-      session: null,
-      tapCount: 0,
-      totalTaps: 0,
-      totalSessions: 0,
-      events: [],
-      error: null,
-      secondsLeft: 0,
-      chainData: null,
-      rewardLog: [],
-      startMining: (walletName: string) => startMining(walletName),
-      stopMining: () => stopMining(),
-      collectReward: (trigger: RewardTrigger) => collectReward(trigger),
-      fetchChainData: () => fetchChainData(),
-      clearRewardLog: () => clearRewardLog(),
-      ensureRewardPollRunning: () => ensureRewardPollRunning(),
-    }),
-    persistOptions<MiningState, PersistedStats>(MINING_STATS_KEY, {
-      partialize: (s) => ({ totalTaps: s.totalTaps, totalSessions: s.totalSessions }),
-    }),
-  ),
-);
-
-export type MiningStatePatch = Partial<Omit<MiningState, 'startMining' | 'stopMining'>>;
-
-export const miningState = (): MiningState => useMiningStore.getState();
-export function patchMining(patch: MiningStatePatch | ((s: MiningState) => MiningStatePatch)): void {
-  useMiningStore.setState(patch);
-}
+export { MINING_STATS_KEY, useMiningStore } from './mining-state';
+export type { MiningSession, MiningState, MiningStatus, RewardLogEntry, RewardTrigger } from './mining-state';

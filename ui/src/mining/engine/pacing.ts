@@ -16,9 +16,10 @@ import {
   SESSION_RESTART_DELAY_MS,
   SESSIONS_PER_EPOCH,
 } from './constants';
-import { miningState, patchMining } from './mining-store';
+import { miningState, patchMining } from './mining-state';
+import { startNextSession } from './next-start';
 import { _doRecovery, collectReward, ensureMinerInitialized } from './reward-recovery';
-import { startMining, stopSessionTimers } from './session-engine';
+import { stopSessionTimers } from './session-timers';
 import { after, now } from './timing';
 import { ws } from './working-state';
 
@@ -145,7 +146,7 @@ export function onSessionEnd(walletName: string | null): void {
     ws.inRestartGap = true;
     after(EXTENDED_COOLDOWN_MS, () => {
       ws.inRestartGap = false;
-      if (ws.shouldAutoRestart) startMining(wallet);
+      if (ws.shouldAutoRestart) startNextSession(wallet);
     });
   } else {
     pollForNextStart(wallet);
@@ -181,7 +182,7 @@ function pollForNextStart(wallet: string): void {
       console.log(`${tag} canStart=true after ${elapsed}ms, starting next session`);
       ws.inRestartGap = false;
       // A stop may have landed while canStart() was on its way; it must not be undone here.
-      if (ws.shouldAutoRestart) startMining(wallet);
+      if (ws.shouldAutoRestart) startNextSession(wallet);
       return;
     }
     if (elapsed >= SESSION_RESTART_DELAY_MS) {
@@ -193,7 +194,7 @@ function pollForNextStart(wallet: string): void {
         console.warn(`${tag} timeout, no submit error → starting anyway`);
       }
       ws.inRestartGap = false;
-      if (ws.shouldAutoRestart) startMining(wallet);
+      if (ws.shouldAutoRestart) startNextSession(wallet);
       return;
     }
     console.log(`${tag} canStart=false (${elapsed}ms), next poll in 1s`);
@@ -211,14 +212,14 @@ function waitForEpochReset(): void {
     if (!ws.shouldAutoRestart || !ws.miningWallet) return;
     if (!ws.epochFull) {
       console.log('[Mining] Epoch reset detected — resuming mining');
-      startMining(ws.miningWallet);
+      startNextSession(ws.miningWallet);
       return;
     }
     if (now() - began >= EPOCH_RESET_WAIT_LIMIT_MS) {
       console.warn('[Mining] Epoch reset check timeout (10m) — forcing restart');
       ws.epochFull = false;
       ws.epochSessionCount = 0;
-      startMining(ws.miningWallet);
+      startNextSession(ws.miningWallet);
       return;
     }
     let tapSum5m: bigint;
@@ -236,7 +237,7 @@ function waitForEpochReset(): void {
       ws.epochFull = false;
       ws.epochSessionCount = 0;
       ws.prevTapSum5m = tapSum5m;
-      if (ws.shouldAutoRestart && ws.miningWallet) startMining(ws.miningWallet);
+      if (ws.shouldAutoRestart && ws.miningWallet) startNextSession(ws.miningWallet);
       return;
     }
     console.log(`[Mining] Still waiting for epoch reset: tap_sum_5m=${tapSum5m}/${EPOCH_TAP_ALLOWANCE}`);

@@ -17,8 +17,8 @@ import {
   SESSIONS_PER_EPOCH,
 } from './constants';
 import { isContractRefusal, isKeyNotRegistered, isNetworkFailure, isRateLimit } from './error-kinds';
-import { type RewardLogEntry, type RewardTrigger, miningState, patchMining } from './mining-store';
-import { startMining } from './session-engine';
+import { type RewardLogEntry, type RewardTrigger, miningState, patchMining } from './mining-state';
+import { startNextSession } from './next-start';
 import { after, now } from './timing';
 import { type MinerCredentials, credentials, errorText, reportKeysRegistered, reportMiningStop } from './user-context';
 import { acquireWakeLock } from './wake-lock';
@@ -315,7 +315,7 @@ export async function _doRecovery(): Promise<void> {
     ws.consecutiveCorrupted = 0;
     if (ws.shouldAutoRestart && ws.miningWallet && !isRunning()) {
       console.log('[Mining] _doRecovery: resuming mining...');
-      startMining(ws.miningWallet);
+      startNextSession(ws.miningWallet);
     }
   } finally {
     ws.recoveryInProgress = false;
@@ -484,7 +484,7 @@ export function scheduleMinerRetry(walletName: string, delayMs: number, failure:
     stopRestoreProbe();
     if (!ws.shouldAutoRestart) return;
     console.log('[Mining] 🔄 retry: attempting startMining...');
-    startMining(walletName);
+    startNextSession(walletName);
   };
   const offline = typeof navigator !== 'undefined' && navigator.onLine === false;
   if (offline && !ws.onlineListener && typeof window !== 'undefined') {

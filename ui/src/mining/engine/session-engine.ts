@@ -5,7 +5,7 @@ import { toast } from '../../base/toasts';
 import { fill, t } from '../../base/i18n';
 import { getAutoTapIntervalMs } from '../panel/tap-settings-store';
 import { quillEngineService } from '../quill-engine';
-import { startWorkerTimer, stopWorkerTimer } from '../../base/timers/worker-timer';
+import { startWorkerTimer } from '../../base/timers/worker-timer';
 import {
   CHAIN_POLL_INTERVAL_MS,
   CORRUPTED_RECOVERY_DELAY_MS,
@@ -27,7 +27,8 @@ import {
   TRAY_ACTIVE,
   TRAY_IDLE,
 } from './constants';
-import { miningState, patchMining } from './mining-store';
+import { miningState, patchMining } from './mining-state';
+import { setSessionStarter } from './next-start';
 import { onSessionEnd, rejectionBackoffMs, tapAudit } from './pacing';
 import {
   _doRecovery,
@@ -37,14 +38,11 @@ import {
   fetchChainData,
   scheduleMinerRetry,
 } from './reward-recovery';
+import { TIMER_AUTO_TAP, TIMER_CHAIN_POLL, TIMER_COUNTDOWN, stopSessionTimers } from './session-timers';
 import { after, now, sleep } from './timing';
 import { credentials, currentUser, errorText, hoursAllowMining, reportMiningStart, reportMiningStop } from './user-context';
 import { acquireWakeLock, releaseWakeLock } from './wake-lock';
 import { type Tap, ws } from './working-state';
-
-export const TIMER_COUNTDOWN = 'countdown';
-export const TIMER_CHAIN_POLL = 'chainPoll';
-export const TIMER_AUTO_TAP = 'autoTap';
 
 export const ERROR_SDK_STUCK = 'SDK session stuck. Restart the app.';
 export const ERROR_CONFLICT = 'Mining active in another window or device. Close other sessions and retry.';
@@ -57,12 +55,6 @@ function makeSessionId(): string {
   let suffix = '';
   for (let i = 0; i < 6; i += 1) suffix += Math.floor(Math.random() * 36).toString(36);
   return `${now().toString(36)}-${suffix}`;
-}
-
-export function stopSessionTimers(): void {
-  stopWorkerTimer(TIMER_COUNTDOWN);
-  stopWorkerTimer(TIMER_CHAIN_POLL);
-  stopWorkerTimer(TIMER_AUTO_TAP);
 }
 
 function isRunning(): boolean {
@@ -554,4 +546,5 @@ function onHoursDepleted(): void {
   });
 }
 
+setSessionStarter(startMining);
 if (typeof window !== 'undefined') window.addEventListener('hours:depleted', onHoursDepleted);

@@ -1,7 +1,7 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { persistOptions } from '../../base';
-import { MINING_SESSION_MS } from '../quill-engine';
+import { MINING_SESSION_MS } from '../session-length';
 
 export const TAPS_PER_EPOCH_OPTIONS = [50, 60, 70, 80, 90, 100] as const;
 export const DEFAULT_TAPS_PER_EPOCH = 70;

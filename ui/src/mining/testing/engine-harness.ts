@@ -63,6 +63,8 @@ export async function loadEngine(options: EngineHarnessOptions = {}) {
   recordListeners();
 
   const engine = await import('../engine');
+  // The store's operations load the engine on first use; tests drive it from the start.
+  await import('../engine/operations');
   const sessionEngine = await import('../engine/session-engine');
   const pacing = await import('../engine/pacing');
   const rewards = await import('../engine/reward-recovery');

@@ -273,8 +273,10 @@ export async function dismissHubWelcome(page: Page, options: { onboarding?: bool
     if (Date.now() > deadline) throw new Error(`hub welcome: never closed ${dismissers.map(String).join(', ')}`);
     for (const [i, button] of dismissers.entries()) {
       if (!(await button.isVisible())) continue;
-      // Another dialog may still cover it; try again on the next round.
-      if (await button.click({ timeout: 1_000 }).then(() => true, () => false)) dismissers.splice(i, 1);
+      // Another dialog may still cover it; try again on the next round. On a busy machine the click can
+      // land and still report its timeout: an overlay that has gone is closed all the same.
+      const clicked = await button.click({ timeout: 1_000 }).then(() => true, () => false);
+      if (clicked || !(await button.isVisible())) dismissers.splice(i, 1);
       break;
     }
     await page.waitForTimeout(100);
