@@ -14,6 +14,7 @@ import type { GameCatalogEntry } from '../../ui/src/games/types';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 40);
 const DETAIL_ROUNDS = 7;
+const SETTLE_MS = 100;
 const quantile = (xs: number[], q: number) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
 const median = (xs: number[]) => quantile(xs, 0.5);
 const ms = (x: number) => `${x.toFixed(1)} ms`;
@@ -22,6 +23,7 @@ const load = () => execSync('uptime').toString().trim().replace(/^.*load/, 'load
 type BenchWindow = {
   bench: {
     floor(url: string): Promise<number>;
+    fetchThenRead(url: string): Promise<number>;
     install(entry: unknown, store: 'cache' | 'idb'): Promise<number>;
     steps(url: string, id: string): Promise<{ fetch: number; unzip: number; cache: number; idb: number }>;
     launch(id: string, gamesOrigin: string): Promise<number>;
@@ -69,8 +71,9 @@ it('game-install', async () => {
     const loadBefore = load();
     // Each round measures the three side by side; the order turns each round so that no side always
     // runs first or after the same one.
-    const runs = { floor: runFloor, cache: () => runInstall('cache'), idb: () => runInstall('idb') };
-    const times: Record<keyof typeof runs, number[]> = { floor: [], cache: [], idb: [] };
+    const runFetchThenRead = () => page.evaluate((u) => (window as never as BenchWindow).bench.fetchThenRead(u), url);
+    const runs = { floor: runFloor, cache: () => runInstall('cache'), idb: () => runInstall('idb'), sequential: runFetchThenRead };
+    const times: Record<keyof typeof runs, number[]> = { floor: [], cache: [], idb: [], sequential: [] };
     const overhead: Record<'cache' | 'idb', number[]> = { cache: [], idb: [] };
     const launch: number[] = [];
     const steps: { fetch: number; unzip: number; cache: number; idb: number }[] = [];
@@ -79,6 +82,8 @@ it('game-install', async () => {
       const round: Partial<Record<keyof typeof runs, number>> = {};
       for (let k = 0; k < names.length; k += 1) {
         const name = names[(i + k) % names.length];
+        // The browser finishes the last run's clean-up (removed files, freed buffers) before the next starts.
+        await page.waitForTimeout(SETTLE_MS);
         round[name] = await runs[name]();
         times[name].push(round[name]);
       }
@@ -102,6 +107,8 @@ it('game-install', async () => {
         `floor (download read and checked as installed, nothing stored)  ${ms(median(times.floor))} ${spread(times.floor, ms)}`,
         line('installBundle to ready, Cache Storage (browser)          ', 'cache'),
         line('installBundle to ready, IndexedDB (desktop host)         ', 'idb'),
+        `fetch, then read (no overlap)                                   ${ms(median(times.sequential))} ${spread(times.sequential, ms)}   ` +
+          `Cache Storage ${pct(median(times.cache) / median(times.sequential) - 1)} over it, IndexedDB ${pct(median(times.idb) / median(times.sequential) - 1)}`,
         `where the time goes, step by step on one download: fetch ${ms(median(steps.map((x) => x.fetch)))}, ` +
           `read ${ms(median(steps.map((x) => x.unzip)))}, store in Cache Storage ${ms(median(steps.map((x) => x.cache)))}, ` +
           `in IndexedDB ${ms(median(steps.map((x) => x.idb)))}`,

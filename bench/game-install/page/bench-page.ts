@@ -49,6 +49,13 @@ const bench = {
     await stream!.finish();
     return performance.now() - start;
   },
+  /** The whole download first, then the bundle read with the same checks: fetch and read without overlap. */
+  async fetchThenRead(url: string): Promise<number> {
+    const start = performance.now();
+    const read = await loadBundleReader();
+    await read(await readAll(url));
+    return performance.now() - start;
+  },
   /** The installation's steps one by one on a single download: fetch, read, store in each form. */
   async steps(url: string, id: string): Promise<{ fetch: number; unzip: number; cache: number; idb: number }> {
     const read = await loadBundleReader();
