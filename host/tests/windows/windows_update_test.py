@@ -131,6 +131,8 @@ class WindowsUpdateTest(unittest.TestCase):
         # The installed version the update must leave alone until its installer runs.
         cls.wine(cls.installers[RUNNING], "/S")
         cls.local = cls.windows_folder("%LOCALAPPDATA%")
+        if os.path.exists(os.path.join(cls.local, "stand-in.log")):  # a prefix used before
+            os.remove(os.path.join(cls.local, "stand-in.log"))
         cls.temp = cls.windows_folder("%TEMP%")
         cls.install_dir = os.path.join(cls.local, "Programs", "Tapquarry")
 

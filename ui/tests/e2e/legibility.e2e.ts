@@ -4,7 +4,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium, watchPageErrors } from './support/browser';
 import { illegibleTexts, latinWords, overflowingTexts } from './support/contrast';
-import { approveKey, type DevnetStack, startDevnetStack } from './support/devnet-stack';
+import { approveKey, type DevnetStack, signedWrite, startDevnetStack } from './support/devnet-stack';
 
 // Every text of every surface, in every theme, measured as drawn (see support/contrast.ts); in Russian
 // and at the largest text size also checked for English left over and for text that runs off.
@@ -13,14 +13,39 @@ interface Look {
   locale: 'en' | 'ru';
   scale: 'normal' | 'huge';
 }
+const THEMES = ['classic', 'ghibli', 'cyber', 'pop', 'vapor', 'arcade', 'steam', 'minimal'];
+// Every theme once, the two languages and the two text sizes spread over them; TAPQUARRY_LEGIBILITY=all
+// adds every theme in English at normal size and three more in Russian at the largest size.
 const LOOKS: Look[] = [
-  ...['classic', 'ghibli', 'cyber', 'pop', 'vapor', 'arcade', 'steam', 'minimal'].map((theme) => ({ theme, locale: 'en' as const, scale: 'normal' as const })),
-  ...['minimal', 'ghibli', 'pop', 'cyber'].map((theme) => ({ theme, locale: 'ru' as const, scale: 'huge' as const })),
+  { theme: 'classic', locale: 'en', scale: 'normal' },
+  { theme: 'ghibli', locale: 'ru', scale: 'huge' },
+  { theme: 'cyber', locale: 'ru', scale: 'huge' },
+  { theme: 'pop', locale: 'en', scale: 'normal' },
   { theme: 'vapor', locale: 'ru', scale: 'normal' },
+  { theme: 'arcade', locale: 'en', scale: 'normal' },
   { theme: 'steam', locale: 'en', scale: 'huge' },
+  { theme: 'minimal', locale: 'ru', scale: 'huge' },
 ];
-// Names stay as they are in every language.
-const NAMES = /Tapquarry|Brenvale|BV Wallet|TORQ|Telegram|QR|English|@\w+|look\d+|alice|bob|v\d[\d.]*/;
+if (process.env.TAPQUARRY_LEGIBILITY === 'all') {
+  const has = (l: Look) => LOOKS.some((m) => m.theme === l.theme && m.locale === l.locale && m.scale === l.scale);
+  const more: Look[] = [
+    ...THEMES.map((theme) => ({ theme, locale: 'en' as const, scale: 'normal' as const })),
+    ...['pop', 'cyber', 'classic'].map((theme) => ({ theme, locale: 'ru' as const, scale: 'huge' as const })),
+  ];
+  LOOKS.push(...more.filter((l) => !has(l)));
+}
+// Names stay as they are in every language: the product's, games', themes', music's and people's, codes,
+// event names, addresses, and the wallet's own messages quoted as they appear there.
+const NAMES = new RegExp(
+  [
+    'Tapquarry|Brenvale|BV Wallet|TORQ|Telegram|QR|English|Deskapp|APK|web|\\bRU\\b|\\bEN\\b|ELO|NLHE',
+    'Blade Rush|Block Stack|Gem Swap|Orbit Guard|Tile Merge|Sea Grid|King Board|Trivia Run|Card Table|Three Line|Slide Grid|Star Tap',
+    'Classic|Ghibli|Cyberpunk|Pop|Vaporwave|Arcade|Steampunk|Minimal',
+    'Late Lamps|Neon Mile|Open Field|Tidewater|Kestrel Drive|Mira Vale|Ossa Lune|The Hollow Pines',
+    '"Message queue is full"|"Send message failed"',
+    '@\\w+|look\\d+|alice|bob|v\\d[\\d.]*|\\w+_\\w+|0:[0-9a-f]+…[0-9a-f]+',
+  ].join('|'),
+);
 const walletOf = (index: number) => `look${index}`;
 const shots = resolve(__dirname, '../../test-results/legibility');
 
@@ -28,18 +53,13 @@ let stack: DevnetStack;
 let browser: Browser;
 
 beforeAll(async () => {
-  if (!process.env.TAPQUARRY_LEGIBILITY) return;
   mkdirSync(shots, { recursive: true });
   // One fresh wallet per look: each gets its own first-visit welcome and login bonus.
   stack = await startDevnetStack(LOOKS.flatMap((_, i) => ['--wallet', walletOf(i)]));
   browser = await launchChromium();
   // Rows to rank against on the leaderboard.
   for (const [walletName, totalTaps] of [['alice', 4200], ['bob', 1300]] as const) {
-    await fetch(`${stack.origin}/api/scores`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ walletName, totalTaps, streak: 3, sessionTaps: 10 }),
-    });
+    await signedWrite(stack.origin, walletName, '/api/scores', { walletName, totalTaps, streak: 3, sessionTaps: totalTaps });
   }
 }, 180_000);
 
@@ -61,6 +81,7 @@ class Survey {
   /** Measures the surface and keeps a screenshot of it. */
   async measure(name: string, selector: string): Promise<void> {
     await this.page.locator(selector).first().waitFor();
+    await settled(this.page, selector);
     const at = `${this.label} · ${name}`;
     for (const f of await illegibleTexts(this.page, selector)) {
       this.findings.push(`${at}: "${f.text}" ${f.ratio}:1 < ${f.needed} (${f.colour} on ${f.background}) at ${f.where}`);
@@ -73,6 +94,19 @@ class Survey {
     }
     await this.page.screenshot({ path: resolve(shots, `${this.label}-${name}.png`) });
   }
+}
+
+/** Waits for the surface's entrance animations (fades, slides) to end; endless ones are left running. */
+async function settled(page: Page, selector: string): Promise<void> {
+  await page.evaluate(async (sel) => {
+    const roots = [...document.querySelectorAll(sel)];
+    const running = document.getAnimations().filter((a) => {
+      const target = (a.effect as KeyframeEffect | null)?.target;
+      const timing = a.effect?.getComputedTiming();
+      return !!target && roots.some((r) => r.contains(target) || target.contains(r)) && timing?.iterations !== Infinity && a.playState === 'running';
+    });
+    await Promise.race([Promise.all(running.map((a) => a.finished.catch(() => undefined))), new Promise((r) => setTimeout(r, 3000))]);
+  }, selector);
 }
 
 /** The dialog drawn on top, marked so that it can be measured alone; null when none is open. */
@@ -112,6 +146,28 @@ async function measureToasts(page: Page, survey: Survey, name: string): Promise<
   }
 }
 
+/**
+ * The login toast comes while the hub is still loading and may be gone before the hub is ready to be
+ * measured: the first toasts are copied as they arrive and stay until measured.
+ */
+async function keepFirstToasts(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const copy = () => {
+      const stack = document.querySelector('.toast-stack:not([data-probe-toasts])');
+      if (!stack?.querySelector('.toast')) return false;
+      const kept = stack.cloneNode(true) as HTMLElement;
+      kept.setAttribute('data-probe-toasts', '');
+      kept.querySelectorAll<HTMLElement>('.toast').forEach((el) => (el.style.animation = 'none'));
+      document.body.append(kept);
+      return true;
+    };
+    const watch = new MutationObserver(() => {
+      if (copy()) watch.disconnect();
+    });
+    watch.observe(document.body, { childList: true, subtree: true });
+  });
+}
+
 async function signIn(page: Page, survey: Survey, walletName: string): Promise<void> {
   await page.goto(`${stack.origin}/`);
   const form = page.locator('[data-screen="sign-in"]');
@@ -130,6 +186,7 @@ async function signIn(page: Page, survey: Survey, walletName: string): Promise<v
     }) as typeof window.open;
   });
   await survey.measure('wallet-confirm', '#root');
+  await keepFirstToasts(page);
   await confirm.locator('[data-action="open-link"]').click();
   const link = await page.waitForFunction(() => (window as unknown as { __openedLinks: string[] }).__openedLinks[0]);
   await approveKey(stack.origin, walletName, String(await link.jsonValue()));
@@ -139,8 +196,13 @@ async function signIn(page: Page, survey: Survey, walletName: string): Promise<v
 
 /** The first visit's welcome: the login toast, then each dialog measured as it comes to the top and closed. */
 async function welcome(page: Page, survey: Survey): Promise<void> {
-  await page.locator('.toast').first().waitFor({ timeout: 15_000 });
-  await measureToasts(page, survey, 'toast-login');
+  const kept = page.locator('[data-probe-toasts]');
+  await kept.waitFor({ timeout: 15_000 });
+  try {
+    await survey.measure('toast-login', '[data-probe-toasts]');
+  } finally {
+    await kept.evaluate((el) => el.remove());
+  }
   const closers = ['[data-probe-top] .cookie-close', '[data-probe-top] .gift-later', '[data-probe-top] .btn-ghost'];
   const seen = new Map<string, number>();
   const deadline = Date.now() + 45_000;
@@ -189,10 +251,8 @@ async function welcome(page: Page, survey: Survey): Promise<void> {
 
 const nav = (page: Page, index: number) => page.locator('.bottom-bar button').nth(index);
 
-// Slow (a sign-in and every surface per look, minutes in all), so it runs when asked:
-//   TAPQUARRY_LEGIBILITY=1 npm run e2e -- tests/e2e/legibility.e2e.ts   (-t pop: one theme)
-// Screenshots of every surface land in test-results/legibility/.
-describe.skipIf(!process.env.TAPQUARRY_LEGIBILITY)('every text is legible in every theme', () => {
+// Screenshots of every surface land in test-results/legibility/ (-t pop: one theme).
+describe('every text is legible in every theme', () => {
   it.each(LOOKS)('$theme in $locale, $scale text', async (look) => {
     const { theme } = look;
     const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
@@ -212,7 +272,8 @@ describe.skipIf(!process.env.TAPQUARRY_LEGIBILITY)('every text is legible in eve
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
 
     // An error as the global handler shows it.
-    await page.evaluate(() => window.dispatchEvent(new ErrorEvent('error', { message: 'Probe: the network went away' })));
+    const probe = look.locale === 'ru' ? 'Проба: сеть пропала' : 'Probe: the network went away';
+    await page.evaluate((message) => window.dispatchEvent(new ErrorEvent('error', { message })), probe);
     await page.locator('.toast-error').waitFor();
     await measureToasts(page, survey, 'toast-error');
     await page.locator('.toast').first().waitFor({ state: 'detached', timeout: 15_000 });
@@ -246,6 +307,20 @@ describe.skipIf(!process.env.TAPQUARRY_LEGIBILITY)('every text is legible in eve
     await page.locator('[data-screen="games"]').waitFor();
     await page.waitForTimeout(1000);
     await survey.measure('games', '#root');
+
+    // A round's end: the hub's result card over the game (the frame reports the end at once).
+    const starTap = page.locator('[data-game-id="star-tap"]');
+    await starTap.locator('.game-btn--primary').click();
+    await starTap.locator('.game-btn--icon').waitFor({ timeout: 60_000 });
+    await starTap.locator('.game-btn--primary').click();
+    const runner = page.locator('[data-screen="game-runner"]');
+    await runner.and(page.locator('[data-ready="true"]')).waitFor({ timeout: 15_000 });
+    const game = page.frames().find((f) => f.url().includes('/games/star-tap/'));
+    if (!game) throw new Error('no game frame');
+    await game.evaluate(() => parent.postMessage({ type: 'game:ended', payload: { score: 1234, duration: 60 } }, '*'));
+    await survey.measure('game-end', '.game-result');
+    await page.locator('.game-result .game-runner__button--quiet').click();
+    await runner.waitFor({ state: 'detached' });
 
     await nav(page, 3).click();
     await page.locator('.profile-view').waitFor();

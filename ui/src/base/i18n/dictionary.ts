@@ -22,7 +22,7 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     en: 'No key confirmation — play games and get hours only',
     ru: 'Без подтверждения ключей — только игры и часы',
   },
-  'auth.footer': { en: 'Tap-to-Earn on Brenvale blockchain', ru: 'Tap-to-Earn на блокчейне Brenvale' },
+  'auth.footer': { en: 'Tap-to-Earn on Brenvale blockchain', ru: 'Тапай и зарабатывай на блокчейне Brenvale' },
   'auth.minerContract': { en: 'Miner Contract', ru: 'Контракт майнера' },
   'auth.autoUnavailable': { en: 'Auto-resolution unavailable', ru: 'Автоопределение недоступно' },
   'auth.autoUnavailableDesc': {
@@ -391,7 +391,7 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'music.kb': { en: '{n} KB', ru: '{n} КБ' },
   'music.track': { en: 'Track {n}', ru: 'Трек {n}' },
   'music.player': { en: 'Music player', ru: 'Музыкальный плеер' },
-  'music.installHint': { en: 'Install the Music pack in Games to control the tracks', ru: 'Установите Music pack в Games для управления треками' },
+  'music.installHint': { en: 'Install the Music pack in Games to control the tracks', ru: 'Установите «Музыкальный пакет» в разделе «Игры», чтобы управлять треками' },
   'music.titleBy': { en: '{title} by {author}', ru: '{title} — {author}' },
   'music.previous': { en: 'Previous track', ru: 'Предыдущий трек' },
   'music.next': { en: 'Next track', ru: 'Следующий трек' },
@@ -451,6 +451,9 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'leaders.game.king-board': { en: 'ELO · vs AI', ru: 'ELO · против ИИ' },
   'leaders.game.trivia-run': { en: 'Score · solo EN', ru: 'Очки · соло EN' },
   'leaders.game.card-table': { en: 'Hands played · NLHE', ru: 'Сыграно раздач · NLHE' },
+  'leaders.game.three-line': { en: 'Score', ru: 'Очки' },
+  'leaders.game.slide-grid': { en: 'Score', ru: 'Очки' },
+  'leaders.game.star-tap': { en: 'Score', ru: 'Очки' },
 
   // Fortune cookie
   'cookie.close': { en: 'Close', ru: 'Закрыть' },
@@ -496,7 +499,7 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'gift.streak': { en: 'Daily streak', ru: 'Ежедневная серия' },
   'gift.days': { en: '{n}d', ru: '{n} дн.' },
   'gift.apply': { en: 'Apply now', ru: 'Применить сейчас' },
-  'gift.later': { en: 'Later — I\'ll find it in Skins', ru: 'Позже — найду в Skins' },
+  'gift.later': { en: 'Later — I\'ll find it in Skins', ru: 'Позже — найду в «Скинах»' },
 
   // Daily log-in bonus
   'hub.loginBonus': { en: '+{hours}h for logging in (streak: {streak}d)', ru: '+{hours}h за вход (стрик: {streak}d)' },
@@ -562,6 +565,11 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'games.genre.action': { en: 'Action', ru: 'Экшен' },
   'games.genre.trivia': { en: 'Trivia', ru: 'Викторина' },
   'games.genre.cards': { en: 'Cards', ru: 'Карты' },
+  'games.genre.arcade': { en: 'Arcade', ru: 'Аркада' },
+  'games.unitB': { en: 'B', ru: 'Б' },
+  'games.unitKB': { en: 'KB', ru: 'КБ' },
+  'games.unitMB': { en: 'MB', ru: 'МБ' },
+  'games.genre.reflex': { en: 'Reflex', ru: 'На реакцию' },
   'settings.langRu': { en: 'Русский', ru: 'Русский' },
 
   // Language names, each in its own language

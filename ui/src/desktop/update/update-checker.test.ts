@@ -127,7 +127,7 @@ describe('update checker', () => {
   it.each([
     ['the host finds nothing newer (manifest older than the version information)', null, 'linux', '/download/tapquarry-latest-linux-x86_64.tar.gz'],
     ['the download fails', new Error('download failed: Timeout was reached'), 'linux', '/download/tapquarry-latest-linux-x86_64.tar.gz'],
-    ['the host cannot update itself on Windows', new Error('updates not available in this build'), 'windows', '/download/Tapquarry-latest-setup.exe'],
+    ['the Windows installer cannot be fetched', new Error('download failed: the connection broke (error 12030)'), 'windows', '/download/Tapquarry-latest-setup.exe'],
   ] as const)('desktop: falls back to the download when %s', async (_name, outcome, system, path) => {
     const host = installFakeHost();
     if (outcome instanceof Error) {

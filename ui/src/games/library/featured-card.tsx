@@ -54,7 +54,7 @@ export function FeaturedCard({ game, entry, installedManifest, installed, updata
           <DownloadProgress download={download} />
         ) : (
           <p className="game-card__meta">
-            {translate(locale, game.genre)} · {entry ? formatBundleSize(entry.bundleSize) : game.approxSize}
+            {translate(locale, game.genre)} · {entry ? formatBundleSize(entry.bundleSize, locale) : `~${formatBundleSize(game.approxBytes, locale)}`}
           </p>
         )}
         <div className="game-card__actions">

@@ -1,5 +1,6 @@
 // The library's fixed line-up: the built-in arcade game and ten featured catalog games, each with its
 // own packaged cover art.
+import { formatNumberIn, translate } from '../../base/i18n';
 import type { GameTextKey } from '../texts';
 
 export const ARCADE_GAME_ID = 'blade-rush';
@@ -9,24 +10,24 @@ export interface FeaturedGame {
   name: string;
   /** Dictionary key of the genre's name. */
   genre: string;
-  /** Shown until the catalog gives the real size. */
-  approxSize: string;
+  /** Bytes, shown as an estimate until the catalog gives the real size. */
+  approxBytes: number;
 }
 
 const puzzle = 'games.genre.puzzle';
 const strategy = 'games.genre.strategy';
 
 export const FEATURED_GAMES: readonly FeaturedGame[] = [
-  { id: 'block-stack', name: 'Block Stack', genre: puzzle, approxSize: '~103 KB' },
-  { id: 'gem-swap', name: 'Gem Swap', genre: 'games.genre.gemSwap', approxSize: '~3.5 MB' },
-  { id: 'orbit-guard', name: 'Orbit Guard', genre: 'games.genre.action', approxSize: '~1.2 MB' },
-  { id: 'tile-merge', name: 'Tile Merge', genre: puzzle, approxSize: '~80 KB' },
-  { id: 'sea-grid', name: 'Sea Grid', genre: strategy, approxSize: '~200 KB' },
-  { id: 'king-board', name: 'King Board', genre: strategy, approxSize: '~250 KB' },
-  { id: 'trivia-run', name: 'Trivia Run', genre: 'games.genre.trivia', approxSize: '~180 KB' },
-  { id: 'three-line', name: 'Three Line', genre: strategy, approxSize: '~150 KB' },
-  { id: 'slide-grid', name: 'Slide Grid', genre: puzzle, approxSize: '~150 KB' },
-  { id: 'card-table', name: 'Card Table', genre: 'games.genre.cards', approxSize: '~800 KB' },
+  { id: 'block-stack', name: 'Block Stack', genre: puzzle, approxBytes: 105_472 },
+  { id: 'gem-swap', name: 'Gem Swap', genre: 'games.genre.gemSwap', approxBytes: 3_670_016 },
+  { id: 'orbit-guard', name: 'Orbit Guard', genre: 'games.genre.action', approxBytes: 1_258_291 },
+  { id: 'tile-merge', name: 'Tile Merge', genre: puzzle, approxBytes: 81_920 },
+  { id: 'sea-grid', name: 'Sea Grid', genre: strategy, approxBytes: 204_800 },
+  { id: 'king-board', name: 'King Board', genre: strategy, approxBytes: 256_000 },
+  { id: 'trivia-run', name: 'Trivia Run', genre: 'games.genre.trivia', approxBytes: 184_320 },
+  { id: 'three-line', name: 'Three Line', genre: strategy, approxBytes: 153_600 },
+  { id: 'slide-grid', name: 'Slide Grid', genre: puzzle, approxBytes: 153_600 },
+  { id: 'card-table', name: 'Card Table', genre: 'games.genre.cards', approxBytes: 819_200 },
 ];
 
 export const FEATURED_IDS: ReadonlySet<string> = new Set(FEATURED_GAMES.map((g) => g.id));
@@ -72,9 +73,10 @@ export function isVisibleUnder(
   }
 }
 
-/** B below 1 KiB, whole KB below 1 MiB, MB with one decimal above. */
-export function formatBundleSize(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} KB`;
-  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+/** B below 1 KiB, whole KB below 1 MiB, MB with one decimal above; units and decimal mark of the language. */
+export function formatBundleSize(bytes: number, locale = 'en'): string {
+  const [b, kb, mb] = ['games.unitB', 'games.unitKB', 'games.unitMB'].map((key) => translate(locale, key));
+  if (bytes < 1024) return `${bytes} ${b}`;
+  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} ${kb}`;
+  return `${formatNumberIn(locale, bytes / (1024 * 1024), { minimumFractionDigits: 1, maximumFractionDigits: 1 })} ${mb}`;
 }

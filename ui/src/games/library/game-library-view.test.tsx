@@ -170,4 +170,9 @@ describe('bundle sizes', () => {
     [1_048_576, '1.0 MB'],
     [3_670_016, '3.5 MB'],
   ])('%i bytes read %s', (bytes, text) => expect(formatBundleSize(bytes)).toBe(text));
+  it.each([
+    [1023, '1023 Б'],
+    [105_472, '103 КБ'],
+    [3_670_016, '3,5 МБ'],
+  ])('%i bytes read %s in Russian', (bytes, text) => expect(formatBundleSize(bytes, 'ru')).toBe(text));
 });

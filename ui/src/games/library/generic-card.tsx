@@ -1,9 +1,17 @@
 import { useState } from 'react';
 import type { GameCatalogEntry } from '../types';
 import type { GameCardProps } from './card-props';
+import { translate, useLocaleStore } from '../../base/i18n';
 import { useGameText } from '../texts';
 import { DownloadProgress } from './download-progress';
 import { formatBundleSize } from './featured-games';
+
+/** A catalog category in the reader's language when the hub knows it; an unknown one as it came. */
+function categoryName(locale: string, category: string): string {
+  const key = `games.genre.${category}`;
+  const name = translate(locale, key);
+  return name === key ? category : name;
+}
 
 interface GenericCardProps extends GameCardProps {
   entry: GameCatalogEntry;
@@ -11,6 +19,7 @@ interface GenericCardProps extends GameCardProps {
 
 export function GenericCard({ entry, installed, updatable, download, launching = null, onInstall, onLaunch, onRemove }: GenericCardProps) {
   const t = useGameText();
+  const locale = useLocaleStore((s) => s.locale);
   const [iconFailed, setIconFailed] = useState(false);
   const mine = download?.gameId === entry.id ? download : null;
   const busy = mine?.status === 'downloading' || mine?.status === 'unpacking';
@@ -26,7 +35,7 @@ export function GenericCard({ entry, installed, updatable, download, launching =
       </div>
       <div className="game-card__body">
         <div className="game-card__tags">
-          {entry.categories?.[0] && <span className="game-card__genre">{entry.categories[0]}</span>}
+          {entry.categories?.[0] && <span className="game-card__genre">{categoryName(locale, entry.categories[0])}</span>}
           {updatable && <span className="game-badge game-badge--update">{t('updateBadge')}</span>}
         </div>
         <h3 className="game-card__name">{entry.name}</h3>
@@ -36,7 +45,7 @@ export function GenericCard({ entry, installed, updatable, download, launching =
           <p className="game-card__error">{t('downloadFailed')}</p>
         ) : (
           <p className="game-card__meta">
-            {entry.author} · {formatBundleSize(entry.bundleSize)}
+            {entry.author} · {formatBundleSize(entry.bundleSize, locale)}
           </p>
         )}
       </div>

@@ -1,3 +1,4 @@
+import { formatNumberIn, useLocaleStore } from '../../base/i18n';
 import { useGameText } from '../texts';
 
 export interface MatchResult {
@@ -8,6 +9,7 @@ export interface MatchResult {
 
 export function ResultCard({ result, onContinue, onBackToHub }: { result: MatchResult; onContinue: () => void; onBackToHub: () => void }) {
   const t = useGameText();
+  const locale = useLocaleStore((s) => s.locale);
   return (
     <div className="game-result" role="dialog" aria-modal="true" aria-labelledby="game-result-title">
       <div className="game-result__card">
@@ -15,8 +17,8 @@ export function ResultCard({ result, onContinue, onBackToHub }: { result: MatchR
         <h2 id="game-result-title" className="game-result__title">
           {t('niceGame')}
         </h2>
-        {result.score > 0 && <p className="game-result__score">{t('score', { score: result.score.toLocaleString('en-US') })}</p>}
-        <p className="game-result__hours">⏱ +{result.hours.toFixed(2)}h</p>
+        {result.score > 0 && <p className="game-result__score">{t('score', { score: formatNumberIn(locale, result.score) })}</p>}
+        <p className="game-result__hours">⏱ +{formatNumberIn(locale, result.hours, { minimumFractionDigits: 2, maximumFractionDigits: 2 })}h</p>
         <div className="game-result__actions">
           <button type="button" className="game-runner__button" onClick={onContinue}>
             {t('continue')}

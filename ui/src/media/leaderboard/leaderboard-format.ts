@@ -77,6 +77,9 @@ export const GAME_INFO: Readonly<Record<string, { glyph: string }>> = {
   'king-board': { glyph: '♛' },
   'trivia-run': { glyph: '?' },
   'card-table': { glyph: '♠' },
+  'three-line': { glyph: '⋯' },
+  'slide-grid': { glyph: '▦' },
+  'star-tap': { glyph: '☆' },
 };
 
 // Games whose cover art ships with the app (art/pictures.mjs renders them into brand-kit-game/).

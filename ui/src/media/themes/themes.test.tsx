@@ -97,7 +97,7 @@ describe('applying a theme', () => {
     const css = (name: string) => root.style.getPropertyValue(name);
     expect(root.getAttribute('data-theme')).toBe('pop');
     expect(css('--theme-accent')).toBe('#b8f135');
-    expect(css('--theme-accent-text')).toBe('#3a6600');
+    expect(css('--theme-accent-text')).toBe('#2f5500');
     expect(css('--theme-radius-lg')).toBe('26px');
     expect(css('--tq-accent-rgb')).toBe('184, 241, 53');
 

@@ -1,4 +1,4 @@
-import { type RefObject, useEffect } from 'react';
+import { type RefObject, useEffect, useRef } from 'react';
 import { useT } from '../../base/i18n';
 import { TAPS_PER_EPOCH_OPTIONS } from './tap-settings-store';
 
@@ -12,6 +12,11 @@ interface TapSpeedPickerProps {
 
 export function TapSpeedPicker({ value, onPick, onClose, anchor }: TapSpeedPickerProps) {
   const t = useT();
+  const self = useRef<HTMLDivElement>(null);
+  // Opened near the bottom, or with large text, it would hang below the window.
+  useEffect(() => {
+    self.current?.scrollIntoView?.({ block: 'nearest' });
+  }, []);
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape') onClose();
@@ -30,7 +35,7 @@ export function TapSpeedPicker({ value, onPick, onClose, anchor }: TapSpeedPicke
   }, [onClose, anchor]);
 
   return (
-    <div className="tap-picker" role="listbox" aria-label={t('mining.tapSpeed')}>
+    <div ref={self} className="tap-picker" role="listbox" aria-label={t('mining.tapSpeed')}>
       <div className="tap-picker-title">{t('mining.tapSpeed')}</div>
       <div className="tap-picker-grid">
         {TAPS_PER_EPOCH_OPTIONS.map((option) => (
