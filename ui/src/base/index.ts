@@ -26,4 +26,4 @@ export type { UnlockContext } from './theme/unlock';
 export { isUnlocked, isUnlockedIn, nextStreakTheme } from './theme/unlock';
 export type { ThemeState } from './theme/theme-store';
 export { LS_THEME, PREVIEW_MS, getEffectiveTheme, useThemeStore } from './theme/theme-store';
-export { startWorkerTimer, stopWorkerTimer } from './timers/worker-timer';
+export { startDeferredWorkerTimer, startWorkerTimer, stopWorkerTimer } from './timers/worker-timer';

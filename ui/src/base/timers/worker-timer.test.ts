@@ -1,6 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createTimerTable } from './timer-table';
-import { type TimerWorker, inPageTimerWorker, setTimerWorkerFactory, startWorkerTimer, stopWorkerTimer } from './worker-timer';
+import {
+  type TimerWorker,
+  inPageTimerWorker,
+  setTimerWorkerFactory,
+  startDeferredWorkerTimer,
+  startWorkerTimer,
+  stopWorkerTimer,
+} from './worker-timer';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -91,5 +98,49 @@ describe('timer table (worker side)', () => {
     handle({ type: 'stopAll' });
     vi.advanceTimersByTime(1000);
     expect(post).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('timers that need the worker only once the window hides', () => {
+  const setVisibility = (state: DocumentVisibilityState) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+  afterEach(() => setVisibility('visible'));
+
+  it('run on the page while shown and move to the worker, keeping their pace, when the window hides', () => {
+    const make = vi.fn(inPageTimerWorker);
+    setTimerWorkerFactory(make);
+    const poll = vi.fn();
+    const stopped = vi.fn();
+    startDeferredWorkerTimer('update-poll', 1000, poll);
+    startDeferredWorkerTimer('other', 1000, stopped);
+    stopWorkerTimer('other');
+    vi.advanceTimersByTime(3000);
+    expect(poll).toHaveBeenCalledTimes(3);
+    expect(make).not.toHaveBeenCalled();
+
+    setVisibility('hidden');
+    expect(make).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(3000);
+    expect(poll).toHaveBeenCalledTimes(6);
+    expect(stopped).not.toHaveBeenCalled();
+    stopWorkerTimer('update-poll');
+    vi.advanceTimersByTime(3000);
+    expect(poll).toHaveBeenCalledTimes(6);
+  });
+
+  it('join a worker that already runs, and start it at once in a hidden window', () => {
+    const make = vi.fn(inPageTimerWorker);
+    setTimerWorkerFactory(make);
+    setVisibility('hidden');
+    const tick = vi.fn();
+    startDeferredWorkerTimer('daily', 500, tick);
+    expect(make).toHaveBeenCalledTimes(1);
+    setVisibility('visible');
+    startDeferredWorkerTimer('update-poll', 500, tick);
+    vi.advanceTimersByTime(1000);
+    expect(tick).toHaveBeenCalledTimes(4);
+    expect(make).toHaveBeenCalledTimes(1);
   });
 });

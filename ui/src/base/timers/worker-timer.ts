@@ -87,12 +87,54 @@ export function startWorkerTimer(id: string, intervalMs: number, callback: () =>
 }
 
 export function stopWorkerTimer(id: string): void {
+  stopPageTimer(id);
   timers.delete(id);
   worker?.postMessage({ type: 'stop', id });
 }
 
+// Timers that only need the worker once the window hides. The worker is a script context of its own
+// (about 2 MiB in a web view); a window that stays shown, or mines nothing, never needs it for them.
+const pageTimers = new Map<string, { intervalMs: number; callback: () => void; handle: ReturnType<typeof setInterval> }>();
+let watchingVisibility = false;
+
+const pageHidden = (): boolean => typeof document !== 'undefined' && document.visibilityState === 'hidden';
+
+function stopPageTimer(id: string): void {
+  const timer = pageTimers.get(id);
+  if (!timer) return;
+  clearInterval(timer.handle);
+  pageTimers.delete(id);
+}
+
+function movePageTimersToWorker(): void {
+  if (!pageHidden()) return;
+  for (const [id, timer] of [...pageTimers]) {
+    stopPageTimer(id);
+    startWorkerTimer(id, timer.intervalMs, timer.callback);
+  }
+}
+
+/**
+ * Like `startWorkerTimer`, but while the window is shown and no worker runs yet the timer runs on the
+ * page; it moves to the worker when the window hides (restarting its interval then).
+ */
+export function startDeferredWorkerTimer(id: string, intervalMs: number, callback: () => void): void {
+  stopPageTimer(id);
+  if (worker || pageHidden() || typeof document === 'undefined') {
+    startWorkerTimer(id, intervalMs, callback);
+    return;
+  }
+  stopWorkerTimer(id);
+  pageTimers.set(id, { intervalMs, callback, handle: setInterval(callback, intervalMs) });
+  if (!watchingVisibility) {
+    watchingVisibility = true;
+    document.addEventListener('visibilitychange', movePageTimersToWorker);
+  }
+}
+
 /** Test seam: the next worker comes from `make`; the current one and every callback are forgotten. */
 export function setTimerWorkerFactory(make: (() => TimerWorker) | null): void {
+  for (const id of [...pageTimers.keys()]) stopPageTimer(id);
   factory = make ?? defaultFactory;
   worker = null;
   timers.clear();

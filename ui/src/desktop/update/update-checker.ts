@@ -1,5 +1,5 @@
 import { APP_VERSION, getApiBase } from '../../base';
-import { startWorkerTimer, stopWorkerTimer } from '../../base';
+import { startDeferredWorkerTimer, stopWorkerTimer } from '../../base';
 import { isDesktopHost, invokeHost } from '../host';
 import { openExternal } from '../open-external';
 import { detectPlatform, type Platform } from '../platform';
@@ -79,8 +79,9 @@ export interface UpdateCheckerDeps {
 const defaultDeps: UpdateCheckerDeps = {
   fetch: (url, init) => fetch(url, init),
   now: () => Date.now(),
-  // A worker's timer keeps its rate while the window is hidden; the page's own would slow down.
-  startTimer: startWorkerTimer,
+  // A worker's timer keeps its rate while the window is hidden; the page's own would slow down. The
+  // worker starts only once the window hides (or mining has started it).
+  startTimer: startDeferredWorkerTimer,
   stopTimer: stopWorkerTimer,
   platform: detectPlatform,
   system: detectDesktopSystem,
