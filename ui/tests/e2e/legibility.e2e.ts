@@ -326,6 +326,8 @@ describe('every text is legible in every theme', () => {
     await page.locator('.profile-view').waitFor();
     await page.waitForTimeout(1300);
     await survey.measure('profile', '#root');
+    await page.locator('.skins-panel').scrollIntoViewIfNeeded();
+    await survey.measure('skins', '#root');
     await page.locator('.profile-actions .btn').first().click();
     await page.locator('.settings-card').first().waitFor();
     await survey.measure('settings', '#root');
