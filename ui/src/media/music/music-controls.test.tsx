@@ -82,6 +82,19 @@ describe('one music switch', () => {
     view.unmount();
   });
 
+  it('is the mute switch, not a download, while an artist pack plays without the built-in one', () => {
+    const installGame = vi.fn(async () => {});
+    useGameLibraryStore.setState({ installGame });
+    vi.spyOn(musicPlayer, 'isMusicPlaying').mockReturnValue(true);
+    const mute = vi.spyOn(musicPlayer, 'setMusicMuted');
+    const view = render(createElement(MusicToggle));
+    act(() => notifyPlayingChange());
+    view.click(view.button('Mute'));
+    expect(mute).toHaveBeenCalledWith(true);
+    expect(installGame).not.toHaveBeenCalled();
+    view.unmount();
+  });
+
   it('switching off stops what plays even when only a pack card loaded the player', () => {
     const mute = vi.spyOn(musicPlayer, 'setMusicMuted');
     switchMusic(false);

@@ -61,7 +61,8 @@ export function MusicToggle() {
     };
   }, [installed]);
 
-  if (!installed) {
+  // Music from an artist pack may sound without the built-in pack: then this is its mute switch.
+  if (!installed && !on) {
     const busy = download !== null && download.status !== 'error' && download.status !== 'ready';
     const label =
       download?.status === 'downloading' ? `${Math.round(download.progress * 100)}%` : download?.status === 'unpacking' ? '...' : '♪';
