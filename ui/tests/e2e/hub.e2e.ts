@@ -67,6 +67,10 @@ describe('the hub in the browser against devnet', () => {
     const rows = page.locator('.leader-row');
     await rows.first().waitFor();
     expect(await rows.locator('.leader-name').allTextContents()).toEqual(expect.arrayContaining(['alice', 'bob']));
+    // The first board adds up the points of the game rounds each wallet reported (not its mining taps,
+    // which the Mining screen and the profile count), and is named for that.
+    expect(await page.locator('.leaders-mining .chip.is-active').first().textContent()).toBe('Game points');
+    expect(await rows.filter({ hasText: 'alice' }).locator('.leader-value').textContent()).toBe('10 pts');
     await page.locator('.leaders-tab', { hasText: 'Games' }).click();
     await page.locator('.game-champs').first().waitFor();
 

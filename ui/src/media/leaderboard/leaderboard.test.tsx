@@ -23,9 +23,9 @@ describe('leaderboard texts', () => {
   });
 
   it.each([
-    ['ru', { id: 1, rank: 2, metric: 'taps', periodKind: 'weekly', periodStart: '2026-12-07', hoursAwarded: 30 }, '#2 по тапам (недели от 2026-12-07) — +30ч'],
+    ['ru', { id: 1, rank: 2, metric: 'taps', periodKind: 'weekly', periodStart: '2026-12-07', hoursAwarded: 30 }, '#2 по очкам в играх (недели от 2026-12-07) — +30ч'],
     ['ru', { id: 2, rank: 1, metric: 'gems', periodKind: 'daily', periodStart: '2026-12-14', hoursAwarded: 5 }, '#1 по gems (daily от 2026-12-14) — +5ч'],
-    ['en', { id: 1, rank: 2, metric: 'taps', periodKind: 'weekly', periodStart: '2026-12-07', hoursAwarded: 30 }, '#2 in taps (week from 2026-12-07) — +30h'],
+    ['en', { id: 1, rank: 2, metric: 'taps', periodKind: 'weekly', periodStart: '2026-12-07', hoursAwarded: 30 }, '#2 in game points (week from 2026-12-07) — +30h'],
   ])('payout line in %s %#', (locale, payout, text) => {
     expect(payoutLine(payout, (key) => translate(locale, key))).toBe(text);
   });
@@ -137,7 +137,7 @@ describe('leaderboard view', () => {
       .mockResolvedValueOnce(leaders({}));
     await act(async () => root.render(<LeaderboardView />));
     expect(host.textContent).toContain('Not in TOP 50 — keep mining');
-    expect(host.querySelector('.leader-value')?.textContent).toBe('0 taps');
+    expect(host.querySelector('.leader-value')?.textContent).toBe('0 pts');
     expect(host.querySelector('.leader-more')?.textContent).toBe('2.0h');
     expect(fetchLeaders).toHaveBeenCalledWith({ period: 'all', metric: 'taps', limit: 50, wallet: 'alice' });
     await act(async () => button('Week').click());
