@@ -65,6 +65,44 @@ def memory_kib(root):
     return (*(totals[f] for f in MEMORY_FIELDS), len(pids))
 
 
+def dirty_by_mapping(root):
+    """Private_Dirty (KiB) of the process tree by process (the program itself, or WebKit's web and
+    network processes) and mapping: a library's file name, [heap], or [anon] for anonymous memory
+    (in a web process mostly the JavaScript heap, the DOM and decoded resources)."""
+    totals = {}
+    for pid in descendants(root):
+        try:
+            with open(f"/proc/{pid}/comm") as comm:
+                name = comm.read().strip()
+            process = name if name.startswith("WebKit") else "program"
+            mapping = "[anon]"
+            with open(f"/proc/{pid}/smaps") as smaps:
+                for line in smaps:
+                    head = line.split(None, 5)
+                    if len(head) >= 5 and "-" in head[0] and ":" not in head[0]:
+                        path = head[5].strip() if len(head) > 5 else ""
+                        mapping = os.path.basename(path) if path.startswith("/") else (path or "[anon]")
+                    elif line.startswith("Private_Dirty:"):
+                        key = (process, mapping)
+                        totals[key] = totals.get(key, 0) + int(line.split()[1])
+        except (OSError, ValueError):
+            continue
+    return totals
+
+
+def print_breakdown(host, bare, rows=12):
+    """The largest differences host - bare in Private_Dirty, by process and mapping."""
+    keys = set(host) | set(bare)
+    diff = sorted(((host.get(k, 0) - bare.get(k, 0), k) for k in keys), key=lambda d: -abs(d[0]))
+    print("Private_Dirty host - bare by process and mapping (MiB), largest first:")
+    for delta, (process, mapping) in diff[:rows]:
+        print(f"  {delta / 1024:+6.1f}  {process:22s} {mapping}")
+    by_process = {}
+    for delta, (process, _) in diff:
+        by_process[process] = by_process.get(process, 0) + delta
+    print("  per process: " + ", ".join(f"{p} {d / 1024:+.1f}" for p, d in sorted(by_process.items())))
+
+
 def settled_memory(root, ready_at):
     """Waits until the tree's private dirty memory holds still, then returns memory_kib and the
     seconds from ready it took."""
@@ -124,8 +162,9 @@ class ReadyServer:
         self.event.clear()
 
 
-def run_native(command, scratch, ready_line, settle=True):
-    """Starts a native program with a fresh profile; time to `ready_line` on its output, then memory."""
+def run_native(command, scratch, ready_line, settle=True, breakdown=None):
+    """Starts a native program with a fresh profile; time to `ready_line` on its output, then memory
+    (and, when `breakdown` is a dict, its Private_Dirty by mapping into it)."""
     env = dict(os.environ)
     for key, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
                      ("XDG_CONFIG_HOME", "config"), ("XDG_RUNTIME_DIR", "run")):
@@ -148,6 +187,9 @@ def run_native(command, scratch, ready_line, settle=True):
         stop(process)
         raise RuntimeError(f"{command} never printed {ready_line!r}")
     memory = settled_memory(process.pid, started + ready) if settle else None
+    if breakdown is not None:
+        breakdown.clear()  # the last round's
+        breakdown.update(dirty_by_mapping(process.pid))
     stop(process)
     return ready, memory
 
@@ -189,13 +231,16 @@ def main():
     parser.add_argument("--bare", required=True, help="the bare WebKitGTK window")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--breakdown", action="store_true",
+                        help="after the rounds, where the host's Private_Dirty exceeds the bare window's")
     options = parser.parse_args()
+    mappings = {"host": {}, "bare": {}} if options.breakdown else {"host": None, "bare": None}
 
     server, hub_server = ReadyServer(options.ui), ReadyServer(options.hub_ui)
     runs = {
-        "host": lambda scratch: run_native(options.host, scratch, HOST_READY),
+        "host": lambda scratch: run_native(options.host, scratch, HOST_READY, breakdown=mappings["host"]),
         "chromium": lambda scratch: run_chromium(options.chromium, server, scratch),
-        "bare": lambda scratch: run_native(options.bare, scratch, "bare: ready"),
+        "bare": lambda scratch: run_native(options.bare, scratch, "bare: ready", breakdown=mappings["bare"]),
         "host-hub": lambda scratch: run_native(options.hub_host, scratch, HOST_HUB, settle=False),
         "chromium-hub": lambda scratch: run_chromium(options.chromium, hub_server, scratch, settle=False),
     }
@@ -246,6 +291,8 @@ def main():
               f"target <= {target:.2f}: {verdict}")
     print(f"restored session: start to hub shown (ms)  host {ready['host-hub']:.0f}  chromium {ready['chromium-hub']:.0f}  "
           f"host/chromium {ready['host-hub'] / ready['chromium-hub']:.2f}")
+    if options.breakdown:
+        print_breakdown(mappings["host"], mappings["bare"])
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build}"
 rounds="${ROUNDS:-5}"
+# BREAKDOWN=1: also print where the host's Private_Dirty exceeds the bare window's (last round).
 
 if [ ! -f "$root/ui/dist/index.html" ]; then
   echo "[bench host-startup] ui/dist is missing: build the web UI first" >&2
@@ -25,6 +26,6 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
   python3 "$root/bench/host-startup/bench.py" --rounds "$rounds" \
     --host "$bench/tapquarry_bench_host" --ui "$bench/bench_host-ui" \
     --hub-host "$bench/tapquarry_bench_host_hub" --hub-ui "$bench/bench_host_hub-ui" \
-    --bare "$bench/bare_webkit_window" \
+    --bare "$bench/bare_webkit_window" ${BREAKDOWN:+--breakdown} \
   2> >(grep -v -e '^dbus-daemon' -e 'SpiRegistry' >&2)
 echo "[bench host-startup] load after: $(uptime)"
