@@ -3,7 +3,7 @@ import { resolve } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium, watchPageErrors } from './support/browser';
-import { illegibleTexts, latinWords, overflowingTexts } from './support/contrast';
+import { type IllegibleText, latinWords, overflowingTexts, ratedTexts } from './support/contrast';
 import { approveKey, type DevnetStack, signedWrite, startDevnetStack } from './support/devnet-stack';
 
 // Every text of every surface, in every theme, measured as drawn (see support/contrast.ts); in Russian
@@ -70,6 +70,8 @@ afterAll(async () => {
 
 class Survey {
   readonly findings: string[] = [];
+  /** The text closest to its limit, for the figure printed per look. */
+  lowest: IllegibleText | null = null;
   private readonly label: string;
   constructor(
     private readonly page: Page,
@@ -83,7 +85,9 @@ class Survey {
     await this.page.locator(selector).first().waitFor();
     await settled(this.page, selector);
     const at = `${this.label} · ${name}`;
-    for (const f of await illegibleTexts(this.page, selector)) {
+    for (const f of await ratedTexts(this.page, selector)) {
+      if (!this.lowest || f.ratio / f.needed < this.lowest.ratio / this.lowest.needed) this.lowest = { ...f, where: `${name}: ${f.where}` };
+      if (f.ratio >= f.needed) continue;
       this.findings.push(`${at}: "${f.text}" ${f.ratio}:1 < ${f.needed} (${f.colour} on ${f.background}) at ${f.where}`);
     }
     if (this.look.scale === 'huge') {
@@ -336,6 +340,8 @@ describe('every text is legible in every theme', () => {
     await page.waitForTimeout(800);
     await survey.measure('keys-qr', '[data-probe-top]');
 
+    const low = survey.lowest;
+    if (low) console.info(`[legibility] ${theme}-${look.locale}-${look.scale}: lowest ${low.ratio}:1 (needs ${low.needed}) "${low.text}" at ${low.where}`);
     expect(survey.findings).toEqual([]);
     expect(errors).toEqual([]);
     await context.close();

@@ -101,6 +101,7 @@ export const THEMES: readonly ThemeDefinition[] = [
     inkSoft: 'rgba(200, 240, 255, 0.7)',
     inkOn: '#07020d',
     accent: '#ff2bd6',
+    accentText: '#ff5ce0',
     accent2: '#00f0ff',
     hot: '#ff3b5c',
     bgOverlayRgb: '8 4 16',

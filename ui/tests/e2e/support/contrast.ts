@@ -31,6 +31,11 @@ const HIDE_STYLE_ID = 'contrast-probe-hide';
  * (3 : 1 for large text: 24 px, or 18.66 px bold).
  */
 export async function illegibleTexts(page: Page, surface: string): Promise<IllegibleText[]> {
+  return (await ratedTexts(page, surface)).filter((t) => t.ratio < t.needed);
+}
+
+/** Every visible text of `surface` with its rendered contrast, measured as `illegibleTexts` does. */
+export async function ratedTexts(page: Page, surface: string): Promise<IllegibleText[]> {
   const boxes = await page.evaluate(collectTextBoxes, surface);
   if (boxes.length === 0) throw new Error(`no visible text in ${surface}`);
   await page.evaluate(
@@ -119,7 +124,7 @@ async function judge({ png, boxes }: { png: string; boxes: TextBox[] }): Promise
   const lin = (v: number) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
   const lum = (r: number, g: number, b: number) => 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
   const hex = (r: number, g: number, b: number) => `#${[r, g, b].map((v) => Math.round(v).toString(16).padStart(2, '0')).join('')}`;
-  const failures: IllegibleText[] = [];
+  const rated: IllegibleText[] = [];
   for (const box of boxes) {
     const ratios: { ratio: number; bg: string; fg: string }[] = [];
     for (const rect of box.rects) {
@@ -147,11 +152,9 @@ async function judge({ png, boxes }: { png: string; boxes: TextBox[] }): Promise
     ratios.sort((a, b) => a.ratio - b.ratio);
     const low = ratios[Math.floor(ratios.length * 0.1)];
     const needed = box.large ? 3 : 4.5;
-    if (low.ratio < needed) {
-      failures.push({ text: box.text, where: box.where, ratio: Math.round(low.ratio * 100) / 100, needed, colour: low.fg, background: low.bg });
-    }
+    rated.push({ text: box.text, where: box.where, ratio: Math.round(low.ratio * 100) / 100, needed, colour: low.fg, background: low.bg });
   }
-  return failures;
+  return rated;
 }
 
 /**
