@@ -9,6 +9,7 @@ export type GameTextKey =
   | 'backToGames'
   | 'niceGame'
   | 'score'
+  | 'hoursGained'
   | 'continue'
   | 'backToHub'
   | 'games'

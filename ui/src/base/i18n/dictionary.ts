@@ -241,6 +241,7 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
     ru: 'Пока нет майнеров. Запустите автомайнинг, чтобы попасть в таблицу лидеров.',
   },
   'leaders.rewards.title': { en: 'Top Rewards', ru: 'Награды лидерам' },
+  'leaders.rewards.summary': { en: '50/30/20{h} · 200/100/50{h}', ru: '50/30/20 {h} · 200/100/50 {h}' },
   'leaders.rewards.intro': {
     en: 'Make the top-3 — get bonus mining hours on your balance.',
     ru: 'Попадите в топ-3 — получите бонусные часы майнинга на баланс.',
@@ -524,6 +525,7 @@ export const DICTIONARY: Readonly<Record<string, Entry>> = {
   'games.backToGames': { en: 'Back to Games', ru: 'К играм' },
   'games.niceGame': { en: 'Nice game!', ru: 'Отличная игра!' },
   'games.score': { en: 'Score: {score}', ru: 'Очки: {score}' },
+  'games.hoursGained': { en: '+{hours}h', ru: '+{hours} ч' },
   'games.continue': { en: 'Continue', ru: 'Продолжить' },
   'games.backToHub': { en: '← Back to Hub', ru: '← В хаб' },
   'games.games': { en: 'Games', ru: 'Игры' },

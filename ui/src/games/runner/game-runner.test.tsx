@@ -335,4 +335,14 @@ describe('game runner', () => {
     expect(lastSent('hub:locale')).toEqual({ type: 'hub:locale', payload: { locale: 'ru' } });
     expect(text()).toContain('✕ Закрыть');
   });
+
+  it('shows the result card in the chosen language, units included', () => {
+    act(() => useLocaleStore.getState().setLocale('ru'));
+    mount();
+    fromGame({ type: 'game:ready' });
+    advance(130_000);
+    fromGame({ type: 'game:ended', payload: { duration: 120, score: 1500, mode: 'blitz' } });
+    expect(text()).toContain('⏱ +4,00 ч');
+    expect(text()).not.toMatch(/\d h\b|\dh\b/);
+  });
 });

@@ -18,7 +18,9 @@ export function ResultCard({ result, onContinue, onBackToHub }: { result: MatchR
           {t('niceGame')}
         </h2>
         {result.score > 0 && <p className="game-result__score">{t('score', { score: formatNumberIn(locale, result.score) })}</p>}
-        <p className="game-result__hours">⏱ +{formatNumberIn(locale, result.hours, { minimumFractionDigits: 2, maximumFractionDigits: 2 })}h</p>
+        <p className="game-result__hours">
+          ⏱ {t('hoursGained', { hours: formatNumberIn(locale, result.hours, { minimumFractionDigits: 2, maximumFractionDigits: 2 }) })}
+        </p>
         <div className="game-result__actions">
           <button type="button" className="game-runner__button" onClick={onContinue}>
             {t('continue')}

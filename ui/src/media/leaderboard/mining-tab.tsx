@@ -126,7 +126,7 @@ function RewardsCard() {
         <span aria-hidden="true">🏆</span>
         <span className="rewards-title">
           <strong>{t('leaders.rewards.title')}</strong>
-          <small>50/30/20h · 200/100/50h</small>
+          <small>{fill(t('leaders.rewards.summary'), { h: t('mining.hoursUnit') })}</small>
         </span>
         <span className="rewards-fold" aria-hidden="true">
           {open ? '▴' : '▾'}
