@@ -59,5 +59,6 @@ describe('a table of computer players', () => {
       }
       expect(stacks.filter((s) => s > 0)).toEqual([5000]);
     }
-  });
+    // Up to 1,200 simulated hands: about 1.5 s on an idle core, several times that on a busy one.
+  }, 30_000);
 });
