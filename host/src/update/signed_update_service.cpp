@@ -3,11 +3,10 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 #include "download_dir.hpp"
 #include "progress_messages.hpp"
+#include "update_workers.hpp"
 
 namespace tapquarry::update {
 
@@ -28,20 +27,13 @@ struct signed_update_service::shared {
   std::filesystem::path executable;
   main_thread_poster post;
   std::atomic<bool> installing{false};
-  std::atomic<bool> stopping{false};
   bool first_window = true;  // main thread only
   mutable std::mutex mutex;
   std::optional<restart_target> restart;  // guarded by mutex
   std::string restart_version;            // guarded by mutex
-  std::vector<std::thread> workers;       // guarded by mutex
+  update_workers workers;
 
-  bool cancelled() const { return stopping.load(); }
-
-  template <typename Work>
-  void start_worker(Work work) {
-    std::lock_guard lock(mutex);
-    workers.emplace_back(std::move(work));
-  }
+  bool cancelled() const { return workers.stopping(); }
 };
 
 signed_update_service::signed_update_service(update_settings settings, std::filesystem::path executable,
@@ -52,18 +44,10 @@ signed_update_service::signed_update_service(update_settings settings, std::file
   m_shared->post = std::move(post);
 }
 
-signed_update_service::~signed_update_service() {
-  m_shared->stopping = true;
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard lock(m_shared->mutex);
-    workers.swap(m_shared->workers);
-  }
-  for (auto& worker : workers) worker.join();
-}
+signed_update_service::~signed_update_service() { m_shared->workers.stop_and_join(); }
 
 void signed_update_service::check(const json&, update_reply done) {
-  m_shared->start_worker([state = m_shared, done = std::move(done)] {
+  m_shared->workers.start([state = m_shared, done = std::move(done)] {
     result<json> answer = json(nullptr);
     if (auto tree = updatable_tree(state->settings, state->executable); !tree) {
       answer = tree.failure();
@@ -83,7 +67,7 @@ void signed_update_service::install(const json&, update_progress progress, updat
     done(error{"an update is already being installed"});
     return;
   }
-  m_shared->start_worker([state = m_shared, progress = std::move(progress), done = std::move(done)] {
+  m_shared->workers.start([state = m_shared, progress = std::move(progress), done = std::move(done)] {
     auto send = [&](json message) {
       state->post([progress, message = std::move(message)] { progress(message); });
     };

@@ -3,15 +3,13 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "../../log.hpp"
 #include "update/download_dir.hpp"
 #include "update/minisign.hpp"
 #include "update/progress_messages.hpp"
 #include "update/release_check.hpp"
+#include "update/update_workers.hpp"
 #include "update/version_text.hpp"
 #include "wide_text.hpp"
 
@@ -78,18 +76,10 @@ struct windows_update_service::shared {
   std::function<void()> end_app;
   std::atomic<bool> installing{false};
   std::atomic<bool> installer_started{false};
-  std::atomic<bool> stopping{false};
   bool first_window = true;  // main thread only
-  std::mutex mutex;
-  std::vector<std::thread> workers;  // guarded by mutex
+  update::update_workers workers;
 
-  bool cancelled() const { return stopping.load(); }
-
-  template <typename Work>
-  void start_worker(Work work) {
-    std::lock_guard lock(mutex);
-    workers.emplace_back(std::move(work));
-  }
+  bool cancelled() const { return workers.stopping(); }
 
   // Download, verification and the installer's start; the folder stays for the installer.
   result<json> install(const std::function<void(json)>& send) {
@@ -139,18 +129,10 @@ windows_update_service::windows_update_service(update::update_settings settings,
   m_shared->end_app = std::move(end_app);
 }
 
-windows_update_service::~windows_update_service() {
-  m_shared->stopping = true;
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard lock(m_shared->mutex);
-    workers.swap(m_shared->workers);
-  }
-  for (auto& worker : workers) worker.join();
-}
+windows_update_service::~windows_update_service() { m_shared->workers.stop_and_join(); }
 
 void windows_update_service::check(const json&, update_reply done) {
-  m_shared->start_worker([state = m_shared, done = std::move(done)] {
+  m_shared->workers.start([state = m_shared, done = std::move(done)] {
     result<json> answer = json(nullptr);
     if (!update::parse_public_key_setting(state->settings.public_key)) {
       answer = error{"no update key is configured in this build"};
@@ -170,7 +152,7 @@ void windows_update_service::install(const json&, update_progress progress, upda
     done(error{"an update is already being installed"});
     return;
   }
-  m_shared->start_worker([state = m_shared, progress = std::move(progress), done = std::move(done)] {
+  m_shared->workers.start([state = m_shared, progress = std::move(progress), done = std::move(done)] {
     auto send = [state, progress](json message) {
       state->post([progress, message = std::move(message)] { progress(message); });
     };
