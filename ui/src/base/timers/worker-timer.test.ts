@@ -121,6 +121,9 @@ describe('timers that need the worker only once the window hides', () => {
     expect(make).not.toHaveBeenCalled();
 
     setVisibility('hidden');
+    // Not within the change itself: a page being left turns hidden too and must start no worker.
+    expect(make).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(0);
     expect(make).toHaveBeenCalledTimes(1);
     vi.advanceTimersByTime(3000);
     expect(poll).toHaveBeenCalledTimes(6);

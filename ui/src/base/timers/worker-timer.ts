@@ -128,7 +128,11 @@ export function startDeferredWorkerTimer(id: string, intervalMs: number, callbac
   pageTimers.set(id, { intervalMs, callback, handle: setInterval(callback, intervalMs) });
   if (!watchingVisibility) {
     watchingVisibility = true;
-    document.addEventListener('visibilitychange', movePageTimersToWorker);
+    // A page being left turns hidden too, and a worker started then fails its load ("access control
+    // checks" in WebKit); one task later a left page runs nothing, while a hidden window still moves.
+    document.addEventListener('visibilitychange', () => {
+      if (pageHidden()) setTimeout(movePageTimersToWorker, 0);
+    });
   }
 }
 
