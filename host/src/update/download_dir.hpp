@@ -3,6 +3,8 @@
 // "tapquarry-download-" and six random characters, open to this user alone. It is removed with
 // everything in it when the object goes, unless kept (an installer that runs from it).
 #include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "../result.hpp"
 
@@ -11,9 +13,12 @@ namespace tapquarry::update {
 class private_download_dir {
  public:
   static result<private_download_dir> create();
-  private_download_dir(private_download_dir&& other) noexcept;
+  private_download_dir(private_download_dir&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
   private_download_dir& operator=(private_download_dir&&) = delete;
-  ~private_download_dir();
+  ~private_download_dir() {
+    std::error_code ignored;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+  }
 
   const std::filesystem::path& path() const { return m_path; }
   // Leaves the folder in place; the next start removes it (remove_stale_download_dirs).

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
 
 #include "download_dir.hpp"
 
@@ -31,14 +30,6 @@ result<private_download_dir> private_download_dir::create() {
   std::string path = (temp_base() / (std::string(prefix) + std::string(pattern))).string();
   if (!::mkdtemp(path.data())) return error{"cannot create a private download folder"};
   return private_download_dir(path);  // mkdtemp makes it 0700
-}
-
-private_download_dir::private_download_dir(private_download_dir&& other) noexcept
-    : m_path(std::exchange(other.m_path, {})) {}
-
-private_download_dir::~private_download_dir() {
-  std::error_code ec;
-  if (!m_path.empty()) fs::remove_all(m_path, ec);
 }
 
 void remove_stale_download_dirs() {

@@ -3,7 +3,6 @@
 #include <sddl.h>
 
 #include <memory>
-#include <utility>
 
 #include "download_dir.hpp"
 
@@ -81,14 +80,6 @@ result<private_download_dir> private_download_dir::create() {
     if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   return error{"cannot create a private download folder"};
-}
-
-private_download_dir::private_download_dir(private_download_dir&& other) noexcept
-    : m_path(std::exchange(other.m_path, {})) {}
-
-private_download_dir::~private_download_dir() {
-  std::error_code ec;
-  if (!m_path.empty()) fs::remove_all(m_path, ec);
 }
 
 void remove_stale_download_dirs() {
