@@ -57,12 +57,15 @@ describe('artist music packs in the hub against devnet', () => {
 
   it('the header button downloads the built-in pack, then plays, mutes and resumes it', async () => {
     const context = await browser.newContext({ viewport: { width: 420, height: 780 } });
-    // The player's element is not in the document: keep every one that was told to play.
+    // The player's element is not in the document: keep every one that was told to play. Devnet's
+    // tracks last seconds; looping them keeps a track change (when the switch briefly reads "Unmute")
+    // from landing under the test's clicks. The change itself is the player's unit tests' business.
     await context.addInitScript(() => {
       const media: HTMLMediaElement[] = [];
       (window as unknown as { __media: HTMLMediaElement[] }).__media = media;
       const play = HTMLMediaElement.prototype.play;
       HTMLMediaElement.prototype.play = function (this: HTMLMediaElement) {
+        this.loop = true;
         media.push(this);
         return play.call(this);
       };

@@ -56,7 +56,7 @@ describe('header music button', () => {
     // The player itself loads once the pack is there.
     await act(async () => {});
     expect(handler).toHaveBeenLastCalledWith(expect.any(Function));
-    expect(startTrack).toHaveBeenCalledWith('blob:music-pack/track-1.mp3');
+    expect(startTrack).toHaveBeenCalledWith('blob:music-pack/track-1.mp3', undefined); // a start of the user's
     expect([musicPlayer.currentPack, musicPlayer.currentTrack]).toEqual(['music-pack', 'track-1.mp3']);
     vi.spyOn(musicPlayer, 'isMusicPlaying').mockReturnValue(true);
     act(() => notifyPlayingChange());
@@ -78,7 +78,7 @@ describe('one music switch', () => {
     await act(async () => {});
     view.click(view.button('Unmute'));
     await act(async () => {});
-    expect(startTrack).toHaveBeenCalledWith('blob:music-pack/track-1.mp3');
+    expect(startTrack).toHaveBeenCalledWith('blob:music-pack/track-1.mp3', undefined); // a start of the user's
     view.unmount();
   });
 

@@ -54,17 +54,17 @@ export function resolveTrack(ref: TrackRef): Promise<string> {
 }
 
 /** Makes the track current and starts it; the caller decides what a failure means. */
-export async function playTrack(ref: TrackRef): Promise<void> {
+export async function playTrack(ref: TrackRef, options?: { continuing?: boolean }): Promise<void> {
   musicPlayer.setCurrentPack(ref.pack);
   musicPlayer.setCurrentTrack(ref.track);
-  await musicPlayer.startTrack(await resolveTrack(ref));
+  await musicPlayer.startTrack(await resolveTrack(ref), options);
 }
 
 /** The header's rule for what follows a finished track: on through the artist packs, then round again. */
 export async function playNextAcrossPacks(): Promise<void> {
   try {
     const next = await nextAcrossPacks({ pack: musicPlayer.currentPack, track: musicPlayer.currentTrack }, installedIds());
-    await playTrack(next);
+    await playTrack(next, { continuing: true });
   } catch {
     // skipped silently; the next control press starts again
   }

@@ -197,6 +197,27 @@ describe('music player', () => {
     expect(player.currentTrack).toBe('track-1.mp3');
   });
 
+  it('a mute pressed while the next track is fetched holds, and the unmute plays that track', async () => {
+    // Without a handler the player fetches the next built-in track itself.
+    await player.startTrack('blob:music-pack/track-1.mp3');
+    player.setCurrentTrack('track-1.mp3');
+    last().end();
+    player.setMusicMuted(true);
+    await flush();
+    expect([player.isMusicPlaying(), last().paused, last().src]).toEqual([false, true, 'blob:music-pack/track-2.mp3']);
+    player.setMusicMuted(false);
+    await flush();
+    expect([player.isMusicPlaying(), last().src]).toEqual([true, 'blob:music-pack/track-2.mp3']);
+
+    // The header's handler continues with a start that never switches music back on.
+    player.setMusicMuted(true);
+    await player.startTrack('blob:music-pack-fan1/a.ogg', { continuing: true });
+    expect([player.isMusicPlaying(), last().paused, localStorage.getItem(LS_MUSIC_ENABLED)]).toEqual([false, true, 'false']);
+    player.setMusicMuted(false);
+    await flush();
+    expect([player.isMusicPlaying(), last().src]).toEqual([true, 'blob:music-pack-fan1/a.ogg']);
+  });
+
   it('hands a finished track to the registered handler', async () => {
     const handler = vi.fn();
     player.setNextTrackHandler(handler);

@@ -108,12 +108,17 @@ export class MusicPlayer {
     this.nextTrackHandler = handler;
   }
 
-  async startTrack(address?: string): Promise<void> {
+  /**
+   * Starts a track and switches music on. A start that only continues the music (the next track after
+   * one ended) never switches it on: a mute pressed while that track was being fetched holds.
+   */
+  async startTrack(address?: string, { continuing = false }: { continuing?: boolean } = {}): Promise<void> {
     safeSetItem(LS_MUSIC_DOWNLOADED, 'true');
-    setMusicEnabled(true);
+    if (!continuing) setMusicEnabled(true);
     const src = address ?? this.source;
     if (!src) return;
     const element = this.elementFor(src);
+    if (!this.isMusicEnabled()) return; // the track waits, current, for the next unmute
     try {
       await element.play();
     } catch {
@@ -304,6 +309,7 @@ export class MusicPlayer {
       element.src = src;
       this.source = src;
       element.load();
+      if (!this.isMusicEnabled()) return; // muted while the next track was fetched
       await element.play();
       if (element === this.element) this.setPlaying(true);
     } catch {
