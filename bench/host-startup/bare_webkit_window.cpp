@@ -1,6 +1,7 @@
 // The floor for the host's memory: a GTK window of the host's size with a WebKitGTK view run with the
 // host's own engine settings, showing an empty page and nothing else. Prints "bare: ready" once the
-// page has loaded.
+// page has loaded. With an address as its argument it shows that page instead: a way to weigh a page
+// (a variant of the web UI served from loopback) on the same floor, without the host.
 #include <cstdio>
 
 #include <gtk/gtk.h>
@@ -33,7 +34,10 @@ int main(int argc, char** argv) {
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<!doctype html><html><body></body></html>", nullptr);
+    if (argc > 1)
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+    else
+        webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<!doctype html><html><body></body></html>", nullptr);
     gtk_widget_show_all(window);
     gtk_main();
     return 0;
