@@ -63,11 +63,16 @@ describe('hub shell', () => {
     expect(play).not.toHaveBeenCalled();
     expect(host.querySelector('.home-view')).toBe(view);
 
+    // Scrolled down, then another view: it opens at its top.
+    const main = host.querySelector('.hub-main') as HTMLElement;
+    let scrolled = 640;
+    Object.defineProperty(main, 'scrollTop', { get: () => scrolled, set: (to: number) => (scrolled = to), configurable: true });
     await press(nav('Leaders'));
     expect(play).toHaveBeenCalledWith('uiClick');
     expect(nav('Leaders').getAttribute('aria-current')).toBe('page');
     expect(host.querySelector('.leaders-view')).not.toBeNull();
     expect(host.querySelector('.home-view')).toBeNull();
+    expect(scrolled).toBe(0);
   });
 
   it('Settings in the header opens the profile on settings; games then profile shows the plain profile', async () => {

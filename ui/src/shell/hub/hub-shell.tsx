@@ -1,4 +1,4 @@
-import { Suspense, lazy, useState, useTransition } from 'react';
+import { Suspense, lazy, useLayoutEffect, useRef, useState, useTransition } from 'react';
 import { useAuthStore } from '../../account';
 import { useTorqReporter } from '../../account/sign-in/use-torq-reporter';
 import { useFortuneCookieStore } from '../../media';
@@ -26,6 +26,7 @@ export function HubShell() {
   // Set by the header's Settings button: the profile then opens on its settings.
   const [initialSettingsOpen, setInitialSettingsOpen] = useState(false);
   const [, startTransition] = useTransition();
+  const mainRef = useRef<HTMLElement>(null);
   const walletName = useAuthStore((s) => s.user?.walletName ?? '');
   const cookieVisible = useFortuneCookieStore((s) => s.visible);
   const cookieStreak = useFortuneCookieStore((s) => s.lastStreak ?? undefined);
@@ -39,6 +40,11 @@ export function HubShell() {
   useOnboardingStart();
   useDeferredGift();
   useThemeUpkeep(cookieStreak, whitelisted);
+
+  // A view chosen on the bar opens at its top, not at the depth the last one was scrolled to.
+  useLayoutEffect(() => {
+    if (mainRef.current) mainRef.current.scrollTop = 0;
+  }, [view]);
 
   const select = (target: ShellView) => {
     if (target === view) return;
@@ -63,7 +69,7 @@ export function HubShell() {
       )}
       <div className="hub-frame" hidden={gameActive}>
         <Backdrop className="top-strip" />
-        <main className="hub-main">
+        <main className="hub-main" ref={mainRef}>
           <Suspense fallback={<div className="view-loading spinner" />}>
             {view === 'hub' && <HomeView onOpenSkins={() => openProfile(false)} onOpenSettings={() => openProfile(true)} />}
             {view === 'games' && <GameLibrarySlot onBack={() => select('hub')} onOpenArcade={openArcadeSlot} />}
