@@ -60,6 +60,7 @@ beforeAll(async () => {
   // Rows to rank against on the leaderboard.
   for (const [walletName, totalTaps] of [['alice', 4200], ['bob', 1300]] as const) {
     await signedWrite(stack.origin, walletName, '/api/scores', { walletName, totalTaps, streak: 3, sessionTaps: totalTaps });
+    await signedWrite(stack.origin, walletName, '/api/game-scores', { gameId: 'star-tap', wallet: walletName, value: Math.round(totalTaps / 10) });
   }
 }, 180_000);
 
@@ -306,6 +307,13 @@ describe('every text is legible in every theme', () => {
     await page.locator('.leaders-tab').nth(1).click();
     await page.locator('.game-champs').first().waitFor({ timeout: 15_000 });
     await survey.measure('leaders-games', '#root');
+    // A game's whole board, over the games tab.
+    await page.locator('.game-champs .link-btn').first().click();
+    await page.locator('.full-board-rows li').first().waitFor({ timeout: 15_000 });
+    expect(await topDialog(page)).not.toBeNull();
+    await survey.measure('leaders-game-board', '[data-probe-top]');
+    await page.keyboard.press('Escape');
+    await page.locator('.full-board').waitFor({ state: 'detached' });
 
     await nav(page, 1).click();
     await page.locator('[data-screen="games"]').waitFor();

@@ -14,6 +14,7 @@ export const FULL_BOARD_PATHS: Readonly<Record<string, string>> = {
   'block-stack': '/block-stack/leaderboard?mode=marathon&limit=50',
   'orbit-guard': '/orbit-guard/leaderboard?mode=total&metric=score&limit=50',
   'card-table': '/card-table/leaderboard/by-hands?limit=50',
+  'star-tap': '/star-tap/leaderboard?limit=50',
 };
 
 export interface BoardRow {

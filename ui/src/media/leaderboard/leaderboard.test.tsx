@@ -74,11 +74,13 @@ describe('full per-game list', () => {
     const d = deps([() => new Response('nope', { status: 503 }), () => new Response('{"entries":[{"value":5}]}')]);
     await expect(fetchFullBoard('card-table', 0, d)).resolves.toEqual([{ rank: 1, walletName: '?', value: 5 }]);
     expect(d.urls[0]).toContain('/card-table/leaderboard/by-hands?limit=50&_=');
-    await expect(fetchFullBoard('star-tap', 0, d)).rejects.toThrow('Endpoint not configured');
-    // The arcade game's board is served too.
-    const arcade = deps([() => new Response('[]')]);
-    await expect(fetchFullBoard('blade-rush', 0, arcade)).resolves.toEqual([]);
-    expect(arcade.urls[0]).toContain('/blade-rush/leaderboard?limit=50&_=');
+    await expect(fetchFullBoard('no-such-game', 0, d)).rejects.toThrow('Endpoint not configured');
+    // The games the hub adds have their boards too.
+    for (const id of ['blade-rush', 'star-tap']) {
+      const arcade = deps([() => new Response('[]')]);
+      await expect(fetchFullBoard(id, 0, arcade)).resolves.toEqual([]);
+      expect(arcade.urls[0]).toContain(`/${id}/leaderboard?limit=50&_=`);
+    }
   });
 });
 
