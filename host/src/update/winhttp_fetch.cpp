@@ -25,6 +25,55 @@ struct internet_closer {
 };
 using internet_handle = std::unique_ptr<void, internet_closer>;
 
+// Requests run asynchronously, so that a wait for a stalled server can be given up at once when the
+// app ends (a synchronous read would hold it for the whole step timeout). WinHTTP reports each
+// operation's end to `on_status`, which wakes the waiting thread. The state belongs to the request
+// handle: WinHTTP's last word on it, HANDLE_CLOSING, deletes it, as an operation given up may still
+// report after its waiter has gone.
+struct request_state {
+  HANDLE done = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  DWORD bytes = 0;
+  DWORD error = 0;
+  ~request_state() {
+    if (done) ::CloseHandle(done);
+  }
+  void finish(DWORD failure, DWORD count) {
+    error = failure;
+    bytes = count;
+    ::SetEvent(done);
+  }
+};
+
+void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  auto* state = reinterpret_cast<request_state*>(context);
+  if (!state) return;  // the session's and the connection's own notices
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      state->finish(0, 0);
+      break;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+      state->finish(0, *static_cast<DWORD*>(info));
+      break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      state->finish(0, length);
+      break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      state->finish(static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError, 0);
+      break;
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+      delete state;
+      break;
+    default:
+      break;
+  }
+}
+
+constexpr DWORD reported_statuses = WINHTTP_CALLBACK_FLAG_SENDREQUEST_COMPLETE | WINHTTP_CALLBACK_FLAG_HEADERS_AVAILABLE |
+                                    WINHTTP_CALLBACK_FLAG_DATA_AVAILABLE | WINHTTP_CALLBACK_FLAG_READ_COMPLETE |
+                                    WINHTTP_CALLBACK_FLAG_REQUEST_ERROR | WINHTTP_CALLBACK_FLAG_HANDLES;
+constexpr DWORD cancel_check_ms = 100;
+
 std::wstring widen(std::string_view text) {
   if (text.empty()) return {};
   int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
@@ -87,9 +136,30 @@ struct response {
   internet_handle session;
   internet_handle connection;
   internet_handle request;
+  request_state* state = nullptr;  // owned by `request`, see request_state
   DWORD status = 0;
   std::optional<std::uint64_t> content_length;
 };
+
+// Waits for the operation just started on `answer`'s request; its byte count, or why it failed.
+// WinHTTP's own step timeouts end a stalled operation; `cancelled` is asked in between.
+result<DWORD> finished(const response& answer, const fetch_policy& policy, const char* what) {
+  while (::WaitForSingleObject(answer.state->done, cancel_check_ms) == WAIT_TIMEOUT) {
+    if (policy.cancelled && policy.cancelled()) return error{"download failed: cancelled"};
+  }
+  if (answer.state->error != 0) {
+    return error{std::string("download failed: ") + what + " (error " + std::to_string(answer.state->error) + ")"};
+  }
+  return answer.state->bytes;
+}
+
+// Starts an operation with `start` (false when it could not start) and waits for it.
+template <typename Start>
+result<DWORD> run_step(const response& answer, const fetch_policy& policy, const char* what, Start start) {
+  ::ResetEvent(answer.state->done);
+  if (!start()) return error{last_error(what)};
+  return finished(answer, policy, what);
+}
 
 std::optional<std::wstring> header(HINTERNET request, DWORD which) {
   DWORD size = 0;
@@ -113,8 +183,12 @@ result<response> open(std::string url, const fetch_policy& policy) {
     }
     response answer;
     answer.session.reset(::WinHttpOpen(L"Tapquarry-updater", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
     if (!answer.session) return error{last_error("WinHTTP could not start")};
+    if (::WinHttpSetStatusCallback(answer.session.get(), on_status, reported_statuses, 0) ==
+        WINHTTP_INVALID_STATUS_CALLBACK) {
+      return error{last_error("WinHTTP could not start")};
+    }
     ::WinHttpSetTimeouts(answer.session.get(), step_timeout_ms, step_timeout_ms, step_timeout_ms, step_timeout_ms);
     answer.connection.reset(::WinHttpConnect(answer.session.get(), target->host.c_str(), target->port, 0));
     if (!answer.connection) return error{last_error("cannot reach the server")};
@@ -122,13 +196,29 @@ result<response> open(std::string url, const fetch_policy& policy) {
                                               WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                               target->https ? WINHTTP_FLAG_SECURE : 0));
     if (!answer.request) return error{last_error("cannot make the request")};
+    answer.state = new request_state;
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(answer.state);
+    if (!answer.state->done ||
+        !::WinHttpSetOption(answer.request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+      // Not yet the request's: closing it will not delete the state.
+      delete answer.state;
+      answer.state = nullptr;
+      return error{last_error("cannot make the request")};
+    }
     // Redirects are followed here, each one checked, so plain http never leads anywhere else.
     DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
     ::WinHttpSetOption(answer.request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects);
-    if (!::WinHttpSendRequest(answer.request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
-                              0) ||
-        !::WinHttpReceiveResponse(answer.request.get(), nullptr)) {
-      return error{last_error("no answer")};
+    HINTERNET request = answer.request.get();
+    if (auto sent = run_step(answer, policy, "no answer", [&] {
+          return ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                                      context);
+        });
+        !sent) {
+      return sent.failure();
+    }
+    if (auto heard = run_step(answer, policy, "no answer", [&] { return ::WinHttpReceiveResponse(request, nullptr); });
+        !heard) {
+      return heard.failure();
     }
     DWORD size = sizeof answer.status;
     if (!::WinHttpQueryHeaders(answer.request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -161,12 +251,20 @@ result<void> read_body(const response& answer, const fetch_policy& policy,
   while (true) {
     if (policy.cancelled && policy.cancelled()) return error{"download failed: cancelled"};
     if (std::chrono::steady_clock::now() - started > whole_transfer_limit) return error{"download failed: too slow"};
-    DWORD got = 0;
-    if (!::WinHttpReadData(answer.request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
-      return error{last_error("the connection broke")};
-    }
-    if (got == 0) return {};
-    if (auto taken = take(buffer.data(), got); !taken) return taken;
+    // Asked first, then read no more than is there: a read for more than has arrived may wait for the
+    // rest inside the call (Wine's does), where no cancel reaches it.
+    auto available = run_step(answer, policy, "the connection broke", [&] {
+      return ::WinHttpQueryDataAvailable(answer.request.get(), nullptr);
+    });
+    if (!available) return available.failure();
+    if (available.value() == 0) return {};
+    const DWORD wanted = std::min(available.value(), static_cast<DWORD>(buffer.size()));
+    auto got = run_step(answer, policy, "the connection broke", [&] {
+      return ::WinHttpReadData(answer.request.get(), buffer.data(), wanted, nullptr);
+    });
+    if (!got) return got.failure();
+    if (got.value() == 0) return {};
+    if (auto taken = take(buffer.data(), got.value()); !taken) return taken;
   }
 }
 

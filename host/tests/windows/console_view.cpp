@@ -25,20 +25,23 @@ std::string between(std::string_view text, std::string_view before, std::string_
 
 class console_view final : public embedded_view {
  public:
-  console_view(const window_hooks& hooks, post_function post)
+  console_view(const window_hooks& hooks, post_function post, std::function<void()> on_input_end)
       : m_hooks(hooks), m_post(std::move(post)), m_alive(std::make_shared<console_view*>(this)) {
     std::weak_ptr<console_view*> alive = m_alive;
     // The page "loads" once the loop runs, as a real one would.
     m_post([alive] {
       if (auto self = alive.lock()) (*self)->page_loaded();
     });
-    std::thread([alive, post = m_post] {
+    std::thread([alive, post = m_post, on_input_end = std::move(on_input_end)] {
       std::string line;
       while (std::getline(std::cin, line)) {
         post([alive, line] {
           if (auto self = alive.lock()) (*self)->call(line);
         });
       }
+      post([alive, on_input_end] {
+        if (alive.lock() && on_input_end) on_input_end();
+      });
     }).detach();
   }
   ~console_view() override { m_alive.reset(); }
@@ -84,9 +87,10 @@ class console_view final : public embedded_view {
 
 }  // namespace
 
-view_factory console_view_factory(std::function<post_function()> poster) {
-  return [poster](HWND, const window_settings&, const window_hooks& hooks) -> result<std::unique_ptr<embedded_view>> {
-    return std::unique_ptr<embedded_view>(std::make_unique<console_view>(hooks, poster()));
+view_factory console_view_factory(std::function<post_function()> poster, std::function<void()> on_input_end) {
+  return [poster, on_input_end](HWND, const window_settings&,
+                                const window_hooks& hooks) -> result<std::unique_ptr<embedded_view>> {
+    return std::unique_ptr<embedded_view>(std::make_unique<console_view>(hooks, poster(), on_input_end));
   };
 }
 

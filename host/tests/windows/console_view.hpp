@@ -11,7 +11,8 @@ namespace tapquarry::platform::win32::testing {
 using post_function = std::function<void(std::function<void()>)>;
 
 // `poster` is asked when the view is made (the loop exists by then) for a function that stays valid
-// for the life of the process: the stdin reader may outlive everything else.
-view_factory console_view_factory(std::function<post_function()> poster);
+// for the life of the process: the stdin reader may outlive everything else. `on_input_end` runs on
+// the loop when stdin closes, as long as the view lives.
+view_factory console_view_factory(std::function<post_function()> poster, std::function<void()> on_input_end);
 
 }  // namespace tapquarry::platform::win32::testing

@@ -18,7 +18,9 @@ std::string environment(const char* name) {
 int main() {
   using namespace tapquarry::platform::win32;
   win32_platform* running = nullptr;
-  win32_platform platform(testing::console_view_factory([&running] { return running->loop().poster(); }));
+  // Closing its input quits it, as the tray menu's Quit would.
+  win32_platform platform(testing::console_view_factory([&running] { return running->loop().poster(); },
+                                                        [&running] { running->process().exit(0); }));
   running = &platform;
   const auto origin = environment("TAPQUARRY_TEST_UPDATE_ORIGIN");
   // The page's content is never asked for.

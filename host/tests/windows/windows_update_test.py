@@ -261,6 +261,22 @@ class WindowsUpdateTest(unittest.TestCase):
         host.call("window_ready")
         wait_until(lambda: self.download_dirs() == [], "the stale download folder to go", 20)
 
+    def test_2b_quitting_during_a_stalled_download_ends_the_app_at_once(self):
+        stalling = StallingServer(self.installers[NEXT])
+        self.addCleanup(stalling.stop)
+        self.publish(url=f"{stalling.origin}/download/{SETUP}")
+        host = self.start_host()
+        host.send("updater.install")
+        self.assertTrue(stalling.half_sent.wait(60), "the download did not start")
+        wait_until(lambda: any("updater://progress" in line for line in host.output()), "a progress event", 30)
+        asked = time.monotonic()
+        host.process.stdin.close()  # the test host's Quit
+        self.assertEqual(host.process.wait(60), 0)
+        # The server still holds the connection; WinHTTP alone would wait out its 30 s step timeout.
+        self.assertLess(time.monotonic() - asked, 10)
+        self.assertEqual(self.installed(), (RUNNING, RUNNING))
+        self.assertEqual(self.download_dirs(), [])  # a quit, unlike a kill, takes its folder along
+
     def test_3_a_good_release_starts_the_installer_which_replaces_the_ended_app(self):
         self.publish()
         host = self.start_host()
