@@ -245,7 +245,8 @@ class WindowsUpdateTest(unittest.TestCase):
         self.assertEqual(self.installed(), (RUNNING, RUNNING))
         self.assertNotIn(f"{NEXT} started", self.stand_in_log())
 
-    def test_2_a_download_killed_midway_leaves_the_install_and_its_folder_goes_at_next_start(self):
+    def start_stalled_download(self):
+        """A host whose update download has received half the installer and waits for the rest."""
         stalling = StallingServer(self.installers[NEXT])
         self.addCleanup(stalling.stop)
         self.publish(url=f"{stalling.origin}/download/{SETUP}")
@@ -253,6 +254,10 @@ class WindowsUpdateTest(unittest.TestCase):
         host.send("updater.install")
         self.assertTrue(stalling.half_sent.wait(60), "the download did not start")
         wait_until(lambda: any("updater://progress" in line for line in host.output()), "a progress event", 30)
+        return host
+
+    def test_2_a_download_killed_midway_leaves_the_install_and_its_folder_goes_at_next_start(self):
+        host = self.start_stalled_download()
         self.assertEqual(len(self.download_dirs()), 1)
         host.stop()
         self.assertEqual(self.installed(), (RUNNING, RUNNING))
@@ -262,13 +267,7 @@ class WindowsUpdateTest(unittest.TestCase):
         wait_until(lambda: self.download_dirs() == [], "the stale download folder to go", 20)
 
     def test_2b_quitting_during_a_stalled_download_ends_the_app_at_once(self):
-        stalling = StallingServer(self.installers[NEXT])
-        self.addCleanup(stalling.stop)
-        self.publish(url=f"{stalling.origin}/download/{SETUP}")
-        host = self.start_host()
-        host.send("updater.install")
-        self.assertTrue(stalling.half_sent.wait(60), "the download did not start")
-        wait_until(lambda: any("updater://progress" in line for line in host.output()), "a progress event", 30)
+        host = self.start_stalled_download()
         asked = time.monotonic()
         host.process.stdin.close()  # the test host's Quit
         self.assertEqual(host.process.wait(60), 0)
