@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "download_dir.hpp"
 
 namespace tapquarry::update {
